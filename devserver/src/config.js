@@ -48,6 +48,13 @@ const OPTIONS = {
   help: { type: 'boolean' },
 };
 
+const PORTS = {
+  api: ['ZARVO_DEVSERVER_API_PORT', 8480],
+  storage: ['ZARVO_DEVSERVER_STORAGE_PORT', 8443],
+  udp: ['ZARVO_DEVSERVER_UDP_PORT', 4300],
+  turn: ['ZARVO_DEVSERVER_TURN_PORT', 3478],
+};
+
 const SIGNING_SECRET_FORM = /^[A-Za-z0-9+/]{42}(?:[A-Za-z0-9+/]{2}|[A-Za-z0-9+/]=|==)$/;
 const PAYLOAD_KEY_FORM = /^[\x21-\x7e]{32}$/;
 const REALM_FORM = /^[A-Za-z0-9.-]{1,64}$/;
@@ -87,12 +94,10 @@ export function parseConfig(argv, env = process.env) {
     dataDir: path.resolve(pick('data-dir', 'ZARVO_DEVSERVER_DATA_DIR') ?? path.join(DEVSERVER_DIR, 'data')),
     bind,
     publicHost: pick('public-host', 'ZARVO_DEVSERVER_PUBLIC_HOST') ?? (wildcard(bind) ? '127.0.0.1' : bind),
-    ports: {
-      api: free ? 0 : port(pick('api-port', 'ZARVO_DEVSERVER_API_PORT'), 8480, '--api-port'),
-      storage: free ? 0 : port(pick('storage-port', 'ZARVO_DEVSERVER_STORAGE_PORT'), 8443, '--storage-port'),
-      udp: free ? 0 : port(pick('udp-port', 'ZARVO_DEVSERVER_UDP_PORT'), 4300, '--udp-port'),
-      turn: free ? 0 : port(pick('turn-port', 'ZARVO_DEVSERVER_TURN_PORT'), 3478, '--turn-port'),
-    },
+    ports: Object.fromEntries(Object.entries(PORTS).map(([name, [variable, fallback]]) => {
+      const chosen = port(pick(`${name}-port`, variable), fallback, `--${name}-port`);
+      return [name, free ? 0 : chosen];
+    })),
     startTurn: flags.turn === true || env.ZARVO_DEVSERVER_TURN === '1',
     turnRealm: realm,
     signingSecret: secretFromEnv ? checkSigningSecret(secretFromEnv, 'ZARVO_SIGNING_SECRET') : undefined,

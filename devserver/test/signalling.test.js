@@ -255,3 +255,15 @@ test('screen-wall pictures over signalling are stored for the joined device only
   assert.equal(stored.bytes, 'jpeg-bytes'.length);
   assert.match(view.refusedEvents.recent[0].reason, /not the device this socket joined as/);
 });
+
+test('the admin signal hook delivers any signalling event to the device as given', async () => {
+  const deviceSocket = await device();
+  const arrives = nextEvent(deviceSocket, 'startHandleScreenWallConfig');
+  const payload = { msgType: 'startHandleScreenWallConfig', data: {} };
+  const hook = await fetch(new URL('/admin/signal', server.info.api), {
+    method: 'POST', headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ deskUserUuid: DEVICE, event: 'startHandleScreenWallConfig', payload }),
+  });
+  assert.equal((await hook.json()).code, 200);
+  assert.deepEqual(await arrives, payload);
+});

@@ -4,7 +4,7 @@ import { failure, missingTexts, success } from '../http/envelope.js';
 const VERSION_TYPES = ['pellimVersionConfig', 'corvinVersionConfig'];
 
 /** Compares dotted versions part by part, numerically where both parts are numbers. */
-export function compareVersions(left, right) {
+function compareVersions(left, right) {
   const parts = (version) => version.split(/[+-]/)[0].split('.');
   const a = parts(left);
   const b = parts(right);
@@ -18,7 +18,7 @@ export function compareVersions(left, right) {
 }
 
 /** The record the client keeps as its version information, for a client running `version`. */
-export function versionRecord(row, version) {
+function versionRecord(row, version) {
   const newer = compareVersions(row.version, version) > 0;
   return {
     version: row.version,

@@ -5,7 +5,7 @@ import { failure, sendJson } from './envelope.js';
 import { NonceCache, verifySignature } from '../signing/signature.js';
 
 export const BODY_LIMIT = 8 * 1024 * 1024;
-export const TIMESTAMP_WINDOW_MS = 5 * 60 * 1000;
+const TIMESTAMP_WINDOW_MS = 5 * 60 * 1000;
 
 const isPlainObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 

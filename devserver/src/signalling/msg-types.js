@@ -1,5 +1,5 @@
 // The signalling message type names shared by server, devices and controllers.
-export const SIGNAL_MSG_TYPES = Object.freeze([
+const SIGNAL_MSG_TYPES = Object.freeze([
   'nativeWebRtcOffer', 'nativeWebRtcAnswer', 'nativeWebRtcCandidate',
   'changeMaxBitrate', 'changeMinBitrate', 'changeMaxFramerate', 'changeResolutionRatio',
   'changeDegradationPreference', 'changeVideoContentHint', 'changeAudioContentHint',

@@ -18,7 +18,7 @@ const CHECKS = {
   disable_effects: [(value) => typeof value === 'boolean', 'true or false'],
 };
 
-export const SESSION_PARAM_NAMES = Object.keys(CHECKS);
+const SESSION_PARAM_NAMES = Object.keys(CHECKS);
 
 /** Throws an Error naming the first bad member. With complete, every parameter must be present. */
 export function checkSessionParams(params, { complete = false } = {}) {

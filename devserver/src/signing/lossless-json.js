@@ -3,7 +3,7 @@
 // "10" before "2" inside a nested object, must see the same text here as it signed.
 
 /** A number literal kept as its source text. */
-export class RawNumber {
+class RawNumber {
   constructor(text) { this.text = text; }
 }
 

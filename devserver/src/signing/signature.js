@@ -3,9 +3,9 @@
 import { createHash, timingSafeEqual } from 'node:crypto';
 import { parseLossless, stringifyCompact } from './lossless-json.js';
 
-export const SIGN_HEADER = 'x-zarvo-sign';
-export const NONCE_HEADER = 'x-zarvo-nonce';
-export const TIMESTAMP_HEADER = 'x-zarvo-timestamp';
+const SIGN_HEADER = 'x-zarvo-sign';
+const NONCE_HEADER = 'x-zarvo-nonce';
+const TIMESTAMP_HEADER = 'x-zarvo-timestamp';
 
 const SIGNATURE_FORM = /^[0-9a-f]{32}$/;
 const TIMESTAMP_FORM = /^\d{1,16}$/;

@@ -11,8 +11,8 @@ const HASH_OPTIONS = { N: 4096, r: 8, p: 1 };
 const EIGHT_CHARACTERS = /^[^\s\p{Cc}]{8}$/u;
 const DEVICE_CODE = /^[A-Za-z0-9]{8}$/;
 
-export const WRONG_CREDENTIALS = '设备码或连接密码错误';
-export const TOO_MANY_ATTEMPTS = '密码错误次数过多，请一分钟后再试';
+const WRONG_CREDENTIALS = '设备码或连接密码错误';
+const TOO_MANY_ATTEMPTS = '密码错误次数过多，请一分钟后再试';
 
 /** Device codes are eight ASCII letters or digits: they name folders and rooms. */
 export function isDeviceCode(value) {

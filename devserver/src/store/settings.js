@@ -4,7 +4,7 @@
 import path from 'node:path';
 import { readJsonFile, writeJsonFile } from './json-file.js';
 
-export const DEFAULT_SETTINGS = {
+const DEFAULT_SETTINGS = {
   adConfig: [],
   globalMessages: [],
   versionConfig: {
@@ -54,7 +54,7 @@ const CHECKS = {
 };
 
 /** Throws with the section's name when a value does not fit. */
-export function checkSettings(partial, sessionDefaultsCheck) {
+function checkSettings(partial, sessionDefaultsCheck) {
   if (!isObject(partial)) throw new Error('settings must be a JSON object');
   for (const [section, value] of Object.entries(partial)) {
     if (!(section in CHECKS)) throw new Error(`unknown settings section "${section}"`);
@@ -70,7 +70,7 @@ export function checkSettings(partial, sessionDefaultsCheck) {
 export async function openSettings(dataDir, sessionDefaultsCheck) {
   const file = path.join(dataDir, 'settings.json');
   const stored = await readJsonFile(file);
-  if (stored === undefined) await writeJsonFile(file, DEFAULT_SETTINGS);
+  if (stored === undefined) await writeJsonFile(file, DEFAULT_SETTINGS, 0o600);
   const current = structuredClone(DEFAULT_SETTINGS);
   if (stored !== undefined) {
     try {
@@ -88,7 +88,7 @@ export async function openSettings(dataDir, sessionDefaultsCheck) {
     async update(partial) {
       checkSettings(partial, sessionDefaultsCheck);
       Object.assign(current, structuredClone(partial));
-      writing = writing.then(() => writeJsonFile(file, current));
+      writing = writing.then(() => writeJsonFile(file, current, 0o600));
       await writing;
     },
   };

@@ -4,7 +4,6 @@
 import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { promises as fs } from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 import readline from 'node:readline';
 import { freePort, waitForTcp } from '../util/ports.js';
@@ -35,6 +34,13 @@ function configuration({ dir, host, port, realm, username, password }) {
   ].join('\n');
 }
 
+/** Where to check that coturn listens: a wildcard bind is reached over loopback. */
+function probeAddress(host) {
+  if (host === '0.0.0.0') return '127.0.0.1';
+  if (host === '::') return '::1';
+  return host;
+}
+
 /** @returns {Promise<{port: number, stop: () => Promise<void>, killNow: () => void}>} */
 export async function startCoturn({ dataDir, host, port, realm, username, password, logger }) {
   const dir = path.join(dataDir, 'turn');
@@ -45,7 +51,10 @@ export async function startCoturn({ dataDir, host, port, realm, username, passwo
   await fs.chmod(configFile, 0o600);
 
   const child = spawn('setpriv', ['--pdeathsig', 'KILL', '--', 'turnserver', '-c', configFile], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const exited = new Promise((resolve) => {
+    child.once('exit', (code, signal) => resolve({ code, signal }));
+    child.once('error', (error) => resolve({ error }));
+  });
   const lastLines = [];
   for (const stream of [child.stdout, child.stderr]) {
     readline.createInterface({ input: stream }).on('line', (line) => {
@@ -55,12 +64,11 @@ export async function startCoturn({ dataDir, host, port, realm, username, passwo
     });
   }
   let running = true;
-  exited.then(({ code, signal }) => {
+  const earlyExit = exited.then(({ code, signal, error }) => {
     running = false;
-    logger.info(`coturn exited (${signal ?? code})`);
+    logger.info(`coturn exited (${error?.message ?? signal ?? code})`);
+    throw new Error(error ? `cannot start coturn: ${error.message}` : `coturn exited during start:\n${lastLines.join('\n')}`);
   });
-  const spawnFailed = new Promise((_, reject) => child.once('error', (error) => reject(new Error(`cannot start coturn: ${error.message}`))));
-  const earlyExit = exited.then(() => { throw new Error(`coturn exited during start:\n${lastLines.join('\n')}`); });
 
   const killNow = () => { if (running) child.kill('SIGKILL'); };
   const stop = async () => {
@@ -72,12 +80,12 @@ export async function startCoturn({ dataDir, host, port, realm, username, passwo
   };
 
   try {
-    await Promise.race([waitForTcp(net.isIPv6(host) ? '::1' : (host === '0.0.0.0' ? '127.0.0.1' : host), chosenPort, START_TIMEOUT_MS), spawnFailed, earlyExit]);
+    await Promise.race([waitForTcp(probeAddress(host), chosenPort, START_TIMEOUT_MS, () => !running), earlyExit]);
   } catch (error) {
     await stop();
     throw error;
   }
-  earlyExit.catch(() => {}); // later exits are logged above
+  earlyExit.catch(() => {}); // a later exit is only logged
   logger.info(`coturn listening on ${host}:${chosenPort}, realm ${realm}`);
   return { port: chosenPort, stop, killNow };
 }

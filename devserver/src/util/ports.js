@@ -23,10 +23,10 @@ export async function freePort(host) {
   throw new Error(`no free TCP+UDP port on ${host}`);
 }
 
-/** Resolves once a TCP connection to host:port succeeds; rejects after timeoutMs. */
-export async function waitForTcp(host, port, timeoutMs) {
+/** Resolves once a TCP connection to host:port succeeds; rejects after timeoutMs or once giveUp() is true. */
+export async function waitForTcp(host, port, timeoutMs, giveUp = () => false) {
   const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
+  while (Date.now() < deadline && !giveUp()) {
     const connected = await new Promise((resolve) => {
       const socket = net.connect(port, host, () => { socket.destroy(); resolve(true); });
       socket.once('error', () => resolve(false));
@@ -34,5 +34,5 @@ export async function waitForTcp(host, port, timeoutMs) {
     if (connected) return;
     await sleep(50);
   }
-  throw new Error(`nothing listens on ${host}:${port} after ${timeoutMs} ms`);
+  throw new Error(`nothing listens on ${host}:${port}`);
 }
