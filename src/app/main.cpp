@@ -1,0 +1,59 @@
+#include "app/startup.h"
+#include "core/async.h"
+#include "core/log.h"
+#include "platform/linux/linux_desktop_channel.h"
+#include "ui/main_window.h"
+#include "core/controller.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+
+namespace {
+
+// The service runs without a display; everything else uses the session's own.
+void chooseDisplayPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// GStreamer's bus and signals fire inside Qt's loop only with the GLib event dispatcher.
+void checkEventDispatcher()
+{
+    const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib"))
+        zarvo::insertLog(QStringLiteral("the event loop is not GLib-based: media events will not be delivered"),
+                         {.err = true, .file = true});
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    chooseDisplayPlatform();
+    // The software scene graph needs a third of the memory of a GL one for this small window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    zarvo::LinuxDesktopChannel native;
+    zarvo::ZarvoSimulatorPlatform::setInstance(&native);
+    checkEventDispatcher();
+
+    zarvo::MainWindow window(zarvo::Controller::instance());
+    zarvo::Startup startup({
+        .startBridgeServer = [](int port) { zarvo::insertLog(QStringLiteral("bridge server port: ") + QString::number(port)); },
+        .startBridgeClient = [](int port) { zarvo::insertLog(QStringLiteral("bridge client port: ") + QString::number(port)); },
+        .buildUserInterface = [&window](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
+            if (role != zarvo::ProcessRole::Service)
+                co_await window.build();
+        },
+        .exitProcess = [](int code) { QCoreApplication::exit(code); },
+    });
+    QTimer::singleShot(0, [&startup] { zarvo::detach(startup.run()); });
+    return app.exec();
+}

@@ -1,0 +1,95 @@
+#include "deployment_settings.h"
+
+#include "core/build_defaults.h"
+
+#include "json.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace zarvo {
+
+namespace {
+
+std::unique_ptr<DeploymentSettings> &instanceHolder()
+{
+    static std::unique_ptr<DeploymentSettings> holder;
+    return holder;
+}
+
+// One setting: its member in the deployment file and its environment variable.
+struct Source {
+    const char *fileKey;
+    const char *envName;
+    QString DeploymentSettings::*member;
+};
+
+Json readDeploymentFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Json::object();
+    Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+}
+
+}  // namespace
+
+const DeploymentSettings &DeploymentSettings::instance()
+{
+    auto &holder = instanceHolder();
+    if (!holder)
+        holder = std::make_unique<DeploymentSettings>(load());
+    return *holder;
+}
+
+void DeploymentSettings::reloadForTesting()
+{
+    instanceHolder() = std::make_unique<DeploymentSettings>(load());
+}
+
+DeploymentSettings DeploymentSettings::load()
+{
+    DeploymentSettings settings;
+    settings.m_apiHost = QStringLiteral(ZARVO_DEFAULT_API_HOST);
+    settings.m_imageCdnHost = QStringLiteral(ZARVO_DEFAULT_IMAGE_CDN_HOST);
+    settings.m_website = QStringLiteral(ZARVO_DEFAULT_WEBSITE);
+    settings.m_videoEncoder = QStringLiteral("x264");
+
+    const QString fromEnv = qEnvironmentVariable("ZARVODESK_DEPLOYMENT_FILE");
+    settings.m_sourceFile = fromEnv.isEmpty() ? QStringLiteral(ZARVO_DEFAULT_DEPLOYMENT_FILE) : fromEnv;
+    const Json file = readDeploymentFile(settings.m_sourceFile);
+
+    static const Source sources[] = {
+        {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
+        {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
+        {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
+        {"imageCdnHost", "ZARVODESK_IMAGE_CDN_HOST", &DeploymentSettings::m_imageCdnHost},
+        {"website", "ZARVODESK_WEBSITE", &DeploymentSettings::m_website},
+        {"signSecret", "ZARVODESK_SIGN_SECRET", &DeploymentSettings::m_signSecret},
+        {"payloadKey", "ZARVODESK_PAYLOAD_KEY", &DeploymentSettings::m_payloadKey},
+        {"extraCaFile", "ZARVODESK_EXTRA_CA_FILE", &DeploymentSettings::m_extraCaFile},
+        {"videoEncoder", "ZARVODESK_VIDEO_ENCODER", &DeploymentSettings::m_videoEncoder},
+    };
+    for (const auto &source : sources) {
+        const auto value = file.find(source.fileKey);
+        if (value != file.end() && value->is_string())
+            settings.*source.member = toQString(*value);
+        if (qEnvironmentVariableIsSet(source.envName))
+            settings.*source.member = qEnvironmentVariable(source.envName);
+    }
+    return settings;
+}
+
+QString DeploymentSettings::apiBaseUrl() const
+{
+    return m_apiBaseUrl.isEmpty() ? QStringLiteral("https://") + m_apiHost : m_apiBaseUrl;
+}
+
+QString DeploymentSettings::signallingUrl() const
+{
+    return m_signallingUrl.isEmpty() ? QStringLiteral("wss://") + m_apiHost : m_signallingUrl;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace zarvo {
+
+// Settings fixed per deployment: server addresses and the shared secrets. Addresses have build-time
+// defaults; the deployment file (ZARVODESK_DEPLOYMENT_FILE, else the build's default path) and then the
+// environment override them. The secrets have no built-in value and are never logged.
+class DeploymentSettings {
+public:
+    static const DeploymentSettings &instance();
+    // Reloads the process-wide settings from the file and environment (tests only).
+    static void reloadForTesting();
+
+    // Reads the file and environment; a missing or unreadable file leaves the defaults.
+    static DeploymentSettings load();
+
+    QString apiBaseUrl() const;      // "https://" + apiHost unless set explicitly
+    QString signallingUrl() const;   // "wss://" + apiHost unless set explicitly
+    QString apiHost() const { return m_apiHost; }
+    QString imageCdnHost() const { return m_imageCdnHost; }
+    QString website() const { return m_website; }
+    QString signSecret() const { return m_signSecret; }
+    QString payloadKey() const { return m_payloadKey; }
+    QString extraCaFile() const { return m_extraCaFile; }
+    QString videoEncoder() const { return m_videoEncoder; }
+    QString sourceFile() const { return m_sourceFile; }
+
+private:
+    QString m_apiHost;
+    QString m_apiBaseUrl;
+    QString m_signallingUrl;
+    QString m_imageCdnHost;
+    QString m_website;
+    QString m_signSecret;
+    QString m_payloadKey;
+    QString m_extraCaFile;
+    QString m_videoEncoder;
+    QString m_sourceFile;
+};
+
+}  // namespace zarvo

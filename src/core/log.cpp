@@ -1,0 +1,92 @@
+#include "log.h"
+
+#include "async.h"
+#include "clock.h"
+#include "controller.h"
+#include "date_time.h"
+#include "platform/zarvo_simulator_platform.h"
+
+#include <cstdio>
+
+namespace zarvo {
+
+namespace {
+
+ConsoleSink &consoleSink()
+{
+    static ConsoleSink sink;
+    return sink;
+}
+
+QString now()
+{
+    return formatDateTime(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
+}
+
+QCoro::Task<> writeLogToNative(QString line)
+{
+    try {
+        co_await ZarvoSimulatorPlatform::instance().writeLog(line);
+    } catch (const std::exception &error) {
+        zarvoPrint(QStringLiteral("Error encoding message: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+// The text as it would come back from UTF-8: every unpaired surrogate becomes U+FFFD.
+QString wellFormed(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            result.append(unit).append(text[++i]);
+        } else if (unit.isSurrogate()) {
+            result.append(QChar::ReplacementCharacter);
+        } else {
+            result.append(unit);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+void setConsoleSink(ConsoleSink sink)
+{
+    consoleSink() = std::move(sink);
+}
+
+void zarvoPrint(const QString &message, const std::optional<QString> &detail)
+{
+    const QString line = now() + QStringLiteral(": ") + message + QStringLiteral(" --- ") +
+                         detail.value_or(QStringLiteral("null"));
+    if (const auto &sink = consoleSink()) {
+        sink(line);
+        return;
+    }
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void insertLog(const QString &message, LogOptions options)
+{
+    zarvoPrint(message);
+    const QString line = QStringLiteral("[") + now() +
+                         (options.err ? QStringLiteral("]: [ERROR] ") : QStringLiteral("]: ")) + message;
+    auto &logList = Controller::instance().logList;
+    logList.insert(0, line);
+    if (logList.get().size() > kLogListLimit)
+        logList.removeRange(kLogListLimit, logList.get().size());
+    if (options.file)
+        writeLog(line);
+}
+
+void writeLog(const QString &line)
+{
+    detach(writeLogToNative(wellFormed(line)));
+}
+
+}  // namespace zarvo

@@ -1,0 +1,87 @@
+#include "preferences.h"
+
+#include "preference_file.h"
+
+#include <QCoroFuture>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zarvo {
+
+namespace {
+std::unique_ptr<Preferences> &instanceHolder()
+{
+    static std::unique_ptr<Preferences> holder;
+    return holder;
+}
+}  // namespace
+
+Preferences::Preferences(QString directory)
+    : m_filePath(directory + QStringLiteral("/preferences.json")),
+      m_protector(directory + QStringLiteral("/preferences.key")),
+      m_values(readPreferenceFile(m_filePath))
+{
+    m_writer.setMaxThreadCount(1);
+}
+
+Preferences &Preferences::instance()
+{
+    auto &holder = instanceHolder();
+    if (!holder)
+        holder = std::make_unique<Preferences>(defaultDirectory());
+    return *holder;
+}
+
+void Preferences::resetInstanceForTesting()
+{
+    instanceHolder() = std::make_unique<Preferences>(defaultDirectory());
+}
+
+QString Preferences::defaultDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/zarvodesk");
+}
+
+std::optional<QString> Preferences::read(CacheKey key) const
+{
+    const QString name = cacheKeyName(key);
+    const auto stored = m_values.constFind(name);
+    if (stored == m_values.cend())
+        return std::nullopt;
+    if (!CredentialProtector::isProtected(*stored))
+        return *stored;
+    try {
+        return m_protector.unprotect(*stored, name);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> Preferences::write(CacheKey key, QString value)
+{
+    const QString name = cacheKeyName(key);
+    co_await store(name, isProtectedKey(key) ? m_protector.protect(value, name) : value);
+}
+
+QCoro::Task<> Preferences::remove(CacheKey key)
+{
+    co_await store(cacheKeyName(key), std::nullopt);
+}
+
+QCoro::Task<> Preferences::store(QString name, std::optional<QString> stored)
+{
+    if (stored)
+        m_values.insert(name, *stored);
+    else
+        m_values.remove(name);
+    const QString error = co_await QtConcurrent::run(&m_writer, [path = m_filePath, name, stored] {
+        return updatePreferenceFile(path, name, stored);
+    });
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+}
+
+}  // namespace zarvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cache_key.h"
+#include "credential_protector.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QThreadPool>
+
+#include <optional>
+
+namespace zarvo {
+
+// The persistent per-account store of texts. Lives in the account's XDG config directory
+// (zarvodesk/preferences.json); credential values are kept protected (see docs/preferences.md).
+// Reads come from memory; writes update memory at once and complete when the file holds them.
+class Preferences {
+public:
+    explicit Preferences(QString directory);
+
+    static Preferences &instance();
+    // Re-opens the process-wide store from the current environment (tests only).
+    static void resetInstanceForTesting();
+    static QString defaultDirectory();
+
+    std::optional<QString> read(CacheKey key) const;
+    // Throws std::runtime_error when the value cannot be stored.
+    QCoro::Task<> write(CacheKey key, QString value);
+    QCoro::Task<> remove(CacheKey key);
+
+    QString filePath() const { return m_filePath; }
+
+private:
+    QCoro::Task<> store(QString name, std::optional<QString> stored);
+
+    QString m_filePath;
+    CredentialProtector m_protector;
+    QMap<QString, QString> m_values;  // as stored: credentials protected
+    QThreadPool m_writer;             // one thread: writes reach the file in call order
+};
+
+}  // namespace zarvo

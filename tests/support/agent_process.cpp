@@ -1,0 +1,96 @@
+#include "agent_process.h"
+
+#include "wait.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+
+namespace zarvo::test {
+
+AgentProcess::AgentProcess() : m_environment(QProcessEnvironment::systemEnvironment())
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "ZARVODESK_SERVICE_MANAGER", "INVOCATION_ID", "QT_QPA_PLATFORM"})
+        m_environment.remove(QString::fromLatin1(name));
+    m_environment.insert(QStringLiteral("HOME"), m_home.path());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
+    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/runtime"));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+AgentProcess::~AgentProcess()
+{
+    kill();
+}
+
+QString AgentProcess::executable()
+{
+    return QString::fromLatin1(ZARVO_AGENT_EXECUTABLE);
+}
+
+QString AgentProcess::logFilePath() const
+{
+    return m_home.path() + QStringLiteral("/state/zarvodesk/zarvodesk.log");
+}
+
+QString AgentProcess::logFile() const
+{
+    QFile file(logFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void AgentProcess::start(const QStringList &arguments)
+{
+    m_process.setProcessEnvironment(m_environment);
+    m_process.start(executable(), arguments);
+    m_process.waitForStarted(5000);
+}
+
+bool AgentProcess::waitForExit(std::chrono::milliseconds timeout)
+{
+    return waitUntil([this] {
+        output();
+        return m_process.state() == QProcess::NotRunning;
+    }, timeout);
+}
+
+bool AgentProcess::waitForOutput(const QString &fragment, std::chrono::milliseconds timeout)
+{
+    return waitUntil([&] { return output().contains(fragment); }, timeout);
+}
+
+QString AgentProcess::output()
+{
+    m_output += QString::fromUtf8(m_process.readAll());
+    return m_output;
+}
+
+void AgentProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+}  // namespace zarvo::test
+
+namespace zarvo::test {
+
+void AgentProcess::killAllWithArgument(const QString &argument)
+{
+    const QByteArray wanted = argument.toLocal8Bit();
+    const QByteArray binary = executable().toLocal8Bit();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> parts = cmdline.readAll().split('\0');
+        if (!parts.isEmpty() && parts.first() == binary && parts.contains(wanted))
+            ::kill(pid.toInt(), SIGKILL);
+    }
+}
+
+}  // namespace zarvo::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace zarvo::test {
+
+// The real agent binary started for one test, with a private home (XDG folders) and a controlled
+// environment. Killed with the object if still running.
+class AgentProcess {
+public:
+    AgentProcess();
+    ~AgentProcess();
+    AgentProcess(const AgentProcess &) = delete;
+    AgentProcess &operator=(const AgentProcess &) = delete;
+
+    // Environment for the next start; DISPLAY and the service marker are removed unless set here.
+    void setEnv(const QString &name, const QString &value) { m_environment.insert(name, value); }
+    QString home() const { return m_home.path(); }
+    // The agent's log file in its private state folder.
+    QString logFilePath() const;
+    QString logFile() const;
+
+    void start(const QStringList &arguments);
+    bool waitForExit(std::chrono::milliseconds timeout);
+    bool waitForOutput(const QString &fragment, std::chrono::milliseconds timeout);
+    int exitCode() const { return m_process.exitCode(); }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    QString output();
+    void kill();
+
+    static QString executable();
+    // Kills every process of this binary whose command line holds `argument` (a launched UI process
+    // outlives the service that started it).
+    static void killAllWithArgument(const QString &argument);
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    QProcess m_process;
+    QString m_output;
+};
+
+}  // namespace zarvo::test

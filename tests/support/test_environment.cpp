@@ -1,0 +1,64 @@
+#include "test_environment.h"
+
+#include "core/controller.h"
+#include "core/log.h"
+#include "core/preferences.h"
+#include "core/time_lock.h"
+
+#include <QCoreApplication>
+
+namespace zarvo::test {
+
+ScopedEnv::ScopedEnv(const char *name, const QString &value)
+    : m_name(name), m_old(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name, value.toUtf8());
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_wasSet)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
+}
+
+AgentTest::AgentTest()
+    : m_config(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_home.path() + QStringLiteral("/config"))),
+      m_state(std::make_unique<ScopedEnv>("XDG_STATE_HOME", m_home.path() + QStringLiteral("/state"))),
+      m_clock(std::make_unique<ManualClock>()),
+      m_native(std::make_unique<FakePlatform>())
+{
+    Clock::setInstance(m_clock.get());
+    ZarvoSimulatorPlatform::setInstance(m_native.get());
+    setConsoleSink([this](const QString &line) { m_console.append(line); });
+    Controller::resetInstanceForTesting();
+    Preferences::resetInstanceForTesting();
+    resetLocksForTesting();
+}
+
+AgentTest::~AgentTest()
+{
+    ZarvoSimulatorPlatform::setInstance(nullptr);
+    m_native.reset();
+    QCoreApplication::processEvents();  // let released calls end before the clock goes
+    setConsoleSink(nullptr);
+    Clock::setInstance(nullptr);
+}
+
+bool AgentTest::consoleHas(const QString &fragment) const
+{
+    for (const QString &line : m_console) {
+        if (line.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+void AgentTest::advance(std::chrono::milliseconds duration)
+{
+    m_clock->advance(duration);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace zarvo::test

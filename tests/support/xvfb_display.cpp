@@ -1,0 +1,37 @@
+#include "xvfb_display.h"
+
+#include "wait.h"
+
+namespace zarvo::test {
+
+XvfbDisplay::XvfbDisplay(int width, int height)
+{
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-noreset"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!m_server.waitForStarted(5000))
+        return;
+    QByteArray number;
+    waitUntil([&] {
+        number += m_server.readAllStandardOutput();
+        return number.contains('\n') || m_server.state() != QProcess::Running;
+    }, std::chrono::seconds(10));
+    if (number.trimmed().isEmpty())
+        return;
+    m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+}
+
+XvfbDisplay::~XvfbDisplay()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished(2000);
+    }
+}
+
+}  // namespace zarvo::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace zarvo::test {
+
+// A private X server for one test: Xvfb picks a free display number itself (-displayfd), runs with
+// -noreset, and is stopped with the object. Tests never touch the caller's display.
+class XvfbDisplay {
+public:
+    explicit XvfbDisplay(int width = 1280, int height = 800);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay &) = delete;
+    XvfbDisplay &operator=(const XvfbDisplay &) = delete;
+
+    bool running() const { return !m_name.isEmpty(); }
+    QString name() const { return m_name; }  // ":93"
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+}  // namespace zarvo::test

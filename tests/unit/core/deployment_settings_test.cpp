@@ -1,0 +1,51 @@
+#include "core/deployment_settings.h"
+#include "test_environment.h"
+
+#include <QFile>
+
+namespace zarvo {
+namespace {
+
+class DeploymentSettingsTest : public test::AgentTest {};
+
+TEST_F(DeploymentSettingsTest, FileThenEnvironmentOverrideTheBuildDefaults)
+{
+    const QString path = home() + "/deployment.json";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"apiHost":"api.example.test","signSecret":"from-file","payloadKey":"k","website":1})");
+    file.close();
+    test::ScopedEnv source("ZARVODESK_DEPLOYMENT_FILE", path);
+    test::ScopedEnv secret("ZARVODESK_SIGN_SECRET", "from-env");
+
+    const DeploymentSettings settings = DeploymentSettings::load();
+    EXPECT_EQ(settings.apiBaseUrl(), "https://api.example.test");
+    EXPECT_EQ(settings.signallingUrl(), "wss://api.example.test");
+    EXPECT_EQ(settings.signSecret(), "from-env");
+    EXPECT_EQ(settings.payloadKey(), "k");
+    EXPECT_FALSE(settings.website().isEmpty());  // a non-text member is ignored
+}
+
+TEST_F(DeploymentSettingsTest, SecretsHaveNoBuiltInValue)
+{
+    test::ScopedEnv source("ZARVODESK_DEPLOYMENT_FILE", home() + "/missing.json");
+    qunsetenv("ZARVODESK_SIGN_SECRET");
+    qunsetenv("ZARVODESK_PAYLOAD_KEY");
+    const DeploymentSettings settings = DeploymentSettings::load();
+    EXPECT_TRUE(settings.signSecret().isEmpty());
+    EXPECT_TRUE(settings.payloadKey().isEmpty());
+    EXPECT_TRUE(settings.apiBaseUrl().startsWith("https://"));
+}
+
+TEST_F(DeploymentSettingsTest, ExplicitUrlsWinOverTheHost)
+{
+    test::ScopedEnv source("ZARVODESK_DEPLOYMENT_FILE", home() + "/missing.json");
+    test::ScopedEnv api("ZARVODESK_API_BASE_URL", "http://127.0.0.1:8080");
+    test::ScopedEnv wss("ZARVODESK_SIGNALLING_URL", "ws://127.0.0.1:8081");
+    const DeploymentSettings settings = DeploymentSettings::load();
+    EXPECT_EQ(settings.apiBaseUrl(), "http://127.0.0.1:8080");
+    EXPECT_EQ(settings.signallingUrl(), "ws://127.0.0.1:8081");
+}
+
+}  // namespace
+}  // namespace zarvo

@@ -1,0 +1,100 @@
+#include "core/preferences.h"
+#include "test_environment.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zarvo {
+namespace {
+
+class PreferencesTest : public test::AgentTest {
+protected:
+    QString directory() const { return home() + "/prefs"; }
+
+    // Every byte of every file the store keeps.
+    QByteArray everyFile() const
+    {
+        QByteArray all;
+        QDirIterator it(directory(), QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            file.open(QIODevice::ReadOnly);
+            all += file.readAll();
+        }
+        return all;
+    }
+};
+
+TEST_F(PreferencesTest, ValuesSurviveARestartAndCredentialsAreNeverInClear)
+{
+    {
+        Preferences preferences(directory());
+        test::run(preferences.write(CacheKey::deskUserUuid, "AB12CD34"));
+        test::run(preferences.write(CacheKey::deskUserPassword, "pass-word-1"));
+        test::run(preferences.write(CacheKey::turnCredential, "turn-secret-9"));
+        EXPECT_EQ(preferences.read(CacheKey::deskUserPassword), "pass-word-1");
+    }
+    Preferences restarted(directory());
+    EXPECT_EQ(restarted.read(CacheKey::deskUserUuid), "AB12CD34");
+    EXPECT_EQ(restarted.read(CacheKey::deskUserPassword), "pass-word-1");
+    EXPECT_EQ(restarted.read(CacheKey::turnCredential), "turn-secret-9");
+    EXPECT_EQ(restarted.read(CacheKey::wss), std::nullopt);
+
+    const QByteArray files = everyFile();
+    EXPECT_TRUE(files.contains("AB12CD34"));
+    EXPECT_FALSE(files.contains("pass-word-1"));
+    EXPECT_FALSE(files.contains("turn-secret-9"));
+    EXPECT_EQ(QFileInfo(directory() + "/preferences.key").permissions() & 0x0077, 0);
+}
+
+TEST_F(PreferencesTest, ClearValueFromAnEarlierVersionIsReadThenProtectedOnWrite)
+{
+    QDir().mkpath(directory());
+    QFile legacy(directory() + "/preferences.json");
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.write(R"({"deskUserPassword":"old-clear-pw","deskUserUuid":"ZZ99ZZ99"})");
+    legacy.close();
+
+    Preferences preferences(directory());
+    EXPECT_EQ(preferences.read(CacheKey::deskUserPassword), "old-clear-pw");
+    test::run(preferences.write(CacheKey::deskUserPassword, "old-clear-pw"));
+    EXPECT_FALSE(everyFile().contains("old-clear-pw"));
+    EXPECT_EQ(Preferences(directory()).read(CacheKey::deskUserPassword), "old-clear-pw");
+}
+
+TEST_F(PreferencesTest, RemoveAndForeignKeysSurvive)
+{
+    Preferences first(directory());
+    Preferences second(directory());  // another process on the same file
+    test::run(first.write(CacheKey::todaylock, "2024-03-07"));
+    test::run(second.write(CacheKey::api, "http://127.0.0.1:1"));
+    test::run(first.remove(CacheKey::todaylock));
+    Preferences reread(directory());
+    EXPECT_EQ(reread.read(CacheKey::todaylock), std::nullopt);
+    EXPECT_EQ(reread.read(CacheKey::api), "http://127.0.0.1:1");
+}
+
+TEST_F(PreferencesTest, DamagedProtectedValueReadsAsAbsent)
+{
+    QDir().mkpath(directory());
+    QFile file(directory() + "/preferences.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"deskUserPassword":"protected:v1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"})");
+    file.close();
+    EXPECT_EQ(Preferences(directory()).read(CacheKey::deskUserPassword), std::nullopt);
+}
+
+TEST_F(PreferencesTest, AFailedWriteIsReportedToTheCaller)
+{
+    QFile blocker(home() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    blocker.close();
+    Preferences preferences(home() + "/blocked");
+    EXPECT_THROW(test::run(preferences.write(CacheKey::wss, "wss://x")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zarvo

@@ -1,0 +1,70 @@
+#include "platform/linux/linux_desktop_channel.h"
+#include "platform/linux/service_identity.h"
+#include "platform/linux/systemd_service.h"
+#include "test_environment.h"
+#include "wait.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace zarvo {
+namespace {
+
+class LinuxChannelTest : public test::AgentTest {
+protected:
+    LinuxDesktopChannel channel;
+};
+
+TEST_F(LinuxChannelTest, CommandLineIsThisProcesssArguments)
+{
+    const auto arguments = test::run(channel.getWindowsCommandLineArgs());
+    ASSERT_FALSE(arguments.isEmpty());
+    EXPECT_EQ(arguments.first(), QCoreApplication::arguments().first());
+}
+
+TEST_F(LinuxChannelTest, ServiceRoleFollowsTheServiceManagerMarker)
+{
+    {
+        test::ScopedEnv marker("ZARVODESK_SERVICE_MANAGER", "1");
+        EXPECT_TRUE(test::run(channel.isRunningAsSystem()));
+        EXPECT_FALSE(environmentForChildren().contains("ZARVODESK_SERVICE_MANAGER"));
+    }
+    test::ScopedEnv noSystemd("INVOCATION_ID", "");
+    EXPECT_FALSE(test::run(channel.isRunningAsSystem()));
+}
+
+TEST_F(LinuxChannelTest, RefusesBadInputBeforeTouchingTheSystem)
+{
+    EXPECT_THROW(test::run(channel.launchApp("-1")), NativeError);
+    EXPECT_THROW(test::run(channel.launchApp("80; rm -rf /")), NativeError);
+    EXPECT_THROW(test::run(channel.openBrowser("file:///etc/passwd")), NativeError);
+    EXPECT_THROW(test::run(channel.openBrowser("javascript:alert(1)")), NativeError);
+}
+
+TEST_F(LinuxChannelTest, OperationsOfLaterSubjectsAnswerNotSupported)
+{
+    try {
+        test::run(channel.createDisplay());
+        FAIL() << "expected a native error";
+    } catch (const NativeError &error) {
+        EXPECT_TRUE(error.message().contains("not supported"));
+    }
+}
+
+TEST_F(LinuxChannelTest, WithoutSystemdServiceCallsFailClearly)
+{
+    test::ScopedEnv noSystemd("ZARVODESK_SYSTEMD_RUN_DIR", home() + "/no-systemd");
+    EXPECT_FALSE(test::run(channel.registerService()));
+    EXPECT_THROW(test::run(channel.stopService()), NativeError);
+    EXPECT_THROW(test::run(channel.setServiceStartupType("true")), NativeError);
+}
+
+TEST(SystemdUnit, StartsThisExecutableWithTheBridgePort)
+{
+    const QString unit = serviceUnitText("/opt/zarvo desk/zarvodesk", 47531);
+    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n"));
+    EXPECT_TRUE(unit.contains("WantedBy=multi-user.target"));
+}
+
+}  // namespace
+}  // namespace zarvo
