@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, test } from 'node:test';
 import { startTestServer } from './helpers/devserver.js';
-import { adminView, apiRequest, createAccount } from './helpers/http-client.js';
+import { adminView, apiRequest, createAccount, waitForView } from './helpers/http-client.js';
 import { connectClient, joinedDevice, nextEvent, noEvent, send } from './helpers/signalling-client.js';
 
 const DEVICE = 'DEVC0001';
@@ -124,7 +124,7 @@ test('a refused start reaches only the controller, with a non-zero code', async 
   assert.ok(await noEvent(deviceSocket, 'startRtcResult'), 'the device hears nothing of refused starts');
 
   deviceSocket.disconnect();
-  await new Promise((resolve) => setTimeout(resolve, 100));
+  await waitForView(server, (view) => !view.devices.some((device) => device.uuid === DEVICE && device.online));
   const offline = await ask({ remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD });
   assert.deepEqual([offline.code, offline.msg], [404, '设备不在线']);
 });
@@ -248,12 +248,12 @@ test('screen-wall pictures over signalling are stored for the joined device only
   const picture = `data:image/jpeg;base64,${Buffer.from('jpeg-bytes').toString('base64')}`;
   send(deviceSocket, 'screenwallSetimg', { uuid: DEVICE, password: DEVICE_PASSWORD, base64: picture, url: '' });
   send(deviceSocket, 'screenwallSetimg', { uuid: 'CTRL0001', password: 'ctrlpw01', base64: picture, url: '' });
-  await new Promise((resolve) => setTimeout(resolve, 200));
-  const view = await adminView(server);
+  const view = await waitForView(server, (state) => state.pictures.recent.some((record) => record.via === 'ws')
+    && state.refusedEvents.recent.some((event) => /not the device this socket joined as/.test(event.reason)));
   const stored = view.pictures.recent.find((record) => record.via === 'ws');
   assert.equal(stored.uuid, DEVICE);
   assert.equal(stored.bytes, 'jpeg-bytes'.length);
-  assert.match(view.refusedEvents.recent[0].reason, /not the device this socket joined as/);
+  assert.ok(view.refusedEvents.recent.some((event) => /not the device this socket joined as/.test(event.reason)));
 });
 
 test('the admin signal hook delivers any signalling event to the device as given', async () => {

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import dgram from 'node:dgram';
 import { after, before, test } from 'node:test';
 import { startTestServer } from './helpers/devserver.js';
-import { adminPost, adminView, createAccount } from './helpers/http-client.js';
+import { adminPost, adminView, createAccount, waitForView } from './helpers/http-client.js';
 import { joinedDevice } from './helpers/signalling-client.js';
 
 const DEVICE = 'UDPD0001';
@@ -28,10 +28,11 @@ function datagram(type, data) {
   return Buffer.from(JSON.stringify({ type, data: JSON.stringify(data) }), 'latin1');
 }
 
+/** Sends one datagram and waits until the server has recorded it (password checks take a while). */
 async function sendAndSettle(bytes) {
+  const before = (await adminView(server)).udp.datagrams.total;
   await new Promise((resolve, reject) => udp.send(bytes, server.info.udp.port, '127.0.0.1', (error) => (error ? reject(error) : resolve())));
-  await new Promise((resolve) => setTimeout(resolve, 100));
-  return (await adminView(server)).udp;
+  return waitForView(server, (view) => view.udp.datagrams.total > before).then((view) => view.udp);
 }
 
 test('datagrams are recorded, and an announced device receives commands from the server port', async () => {

@@ -52,3 +52,14 @@ export async function createAccount(server, uuid, password) {
   const { body } = await adminPost(server, '/admin/accounts', { uuid, password });
   if (body.code !== 200) throw new Error(`account ${uuid}: ${body.msg}`);
 }
+
+/** Polls the admin view until `ready(view)` holds; fails after `timeoutMs`. */
+export async function waitForView(server, ready, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const view = await adminView(server);
+    if (ready(view)) return view;
+    if (Date.now() > deadline) throw new Error('the admin view never showed the expected state');
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
