@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/json.h"
+#include "node_service.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace zarvo::test {
+
+// The local service (devserver/) for one test, with a private data directory that outlives restarts,
+// and its admin hooks.
+class DevserverProcess {
+public:
+    DevserverProcess() = default;
+
+    // Starts on free ports; with `apiPort`, the API and signalling listen there (to come back on the
+    // same address after stop()) and the other listeners on free ports.
+    void start(quint16 apiPort = 0);
+    void stop() { m_node.stop(); }
+    bool running() const { return m_node.running(); }
+    NodeService &process() { return m_node; }
+
+    // The ready line's members: "ws://127.0.0.1:PORT", "http://127.0.0.1:PORT", the API port.
+    QString signallingUrl() const;
+    QString apiUrl() const;
+    quint16 apiPort() const;
+    QString dataDir() const { return m_dataDir.path(); }
+    QString log() { return m_node.log(); }
+
+    // GET /admin: the `data` of the admin view.
+    Json adminView();
+    // POST /admin/<hook>: the answer's envelope {code, data, msg}.
+    Json adminPost(const QString &hook, const Json &body);
+    // Registers a device; throws when the service refuses.
+    void createAccount(const QString &deviceCode, const QString &password);
+
+private:
+    Json request(const QString &method, const QString &path, const Json &body);
+
+    QTemporaryDir m_dataDir;
+    NodeService m_node;
+};
+
+}  // namespace zarvo::test
