@@ -1,0 +1,84 @@
+#pragma once
+
+#include "gst_ref.h"
+#include "rtp_parameters.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zarvo::rtc {
+
+// Takes the frames of a capture source, on the capture's streaming thread. Must not block.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // `buffer` and `caps` are borrowed for the call.
+    virtual void pushFrame(GstBuffer *buffer, GstCaps *caps) = 0;
+    // The frame rate this sink wants (video); the capture runs at the highest wanted rate.
+    virtual int wantedFramerate() const = 0;
+};
+
+// One device captured once and shared by every session: a screen region or an audio input, in its
+// own pipeline ending in an appsink that hands each frame to the attached sinks. The device is
+// opened at creation (so a missing display or sound server fails at once) and produces frames only
+// while a sink is attached. Event loop only, except where FrameSink says otherwise.
+class CaptureSource : public QObject {
+    Q_OBJECT
+public:
+    struct ScreenRegion {
+        QString displayName;  // empty: the process's display
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool showPointer = true;
+    };
+
+    // Throws MediaError when the device cannot be opened.
+    static std::shared_ptr<CaptureSource> openScreen(const ScreenRegion &region);
+    // `device` empty: the sound server's default input.
+    static std::shared_ptr<CaptureSource> openAudio(const QString &device);
+
+    ~CaptureSource() override;
+
+    MediaKind kind() const { return m_kind; }
+    QString description() const { return m_description; }
+    QSize pictureSize() const { return m_pictureSize; }
+    bool stopped() const { return !m_pipeline; }
+
+    // After detach() returns, the sink gets no more frames.
+    void attach(FrameSink *sink);
+    void detach(FrameSink *sink);
+    // Re-reads the sinks' wanted frame rates (after one of them changed).
+    void updateFramerate();
+    // Releases the device for good.
+    void stop();
+
+    static constexpr int kDefaultFramerate = 30;
+    static constexpr int kMaxFramerate = 60;
+
+private:
+    CaptureSource(MediaKind kind, QString description, QSize pictureSize);
+    void build(std::vector<GstElement *> chain);
+    void open();
+    static GstFlowReturn onNewSample(GstElement *appsink, gpointer self);
+    static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
+
+    MediaKind m_kind;
+    QString m_description;
+    QSize m_pictureSize;
+    ElementRef m_pipeline;
+    GstElement *m_rateFilter = nullptr;  // video: the capture caps that carry the frame rate
+    int m_framerate = kDefaultFramerate;
+    guint m_busWatch = 0;
+
+    std::mutex m_sinksMutex;  // guards m_sinks against the streaming thread
+    std::vector<FrameSink *> m_sinks;
+};
+
+}  // namespace zarvo::rtc

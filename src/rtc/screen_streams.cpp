@@ -1,0 +1,83 @@
+#include "screen_streams.h"
+
+#include "audio_input.h"
+#include "core/log.h"
+#include "core/random_string.h"
+
+#include <cmath>
+
+namespace zarvo::rtc {
+
+namespace {
+
+MediaStreamPtr streamOf(MediaKind kind, std::shared_ptr<CaptureSource> capture)
+{
+    auto stream = std::make_shared<MediaStream>(zarvoGetRandomString(16));
+    stream->addTrack(std::make_shared<MediaStreamTrack>(kind, zarvoGetRandomString(16), std::move(capture)));
+    return stream;
+}
+
+}  // namespace
+
+QList<CaptureSource::ScreenRegion> screenRegions(const QVariantList &monitors, const CaptureSettings &settings)
+{
+    QList<CaptureSource::ScreenRegion> regions;
+    for (const QVariant &entry : monitors) {
+        const QVariantMap monitor = entry.toMap();
+        const QVariantMap size = monitor.value(QStringLiteral("size")).toMap();
+        const QVariantMap origin = monitor.value(QStringLiteral("origin")).toMap();
+        bool scaleOk = false;
+        double scale = monitor.value(QStringLiteral("scale")).toDouble(&scaleOk);
+        if (!scaleOk || !std::isfinite(scale) || scale <= 0)
+            scale = 1.0;
+        CaptureSource::ScreenRegion region;
+        region.displayName = settings.displayName;
+        region.showPointer = !settings.hideCursor;
+        region.x = origin.value(QStringLiteral("x")).toInt();
+        region.y = origin.value(QStringLiteral("y")).toInt();
+        region.width = int(std::lround(size.value(QStringLiteral("width")).toDouble() * scale));
+        region.height = int(std::lround(size.value(QStringLiteral("height")).toDouble() * scale));
+        if (region.width > 0 && region.height > 0)
+            regions.append(region);
+    }
+    return regions;
+}
+
+QCoro::Task<QList<ScreenStream>> captureScreenStreams(QVariantList monitors, CaptureSettings settings)
+{
+    QList<ScreenStream> streams;
+    try {
+        int screenIndex = 0;
+        for (const CaptureSource::ScreenRegion &region : screenRegions(monitors, settings))
+            streams.append({streamOf(MediaKind::Video, CaptureSource::openScreen(region)), screenIndex++, false});
+        const QString source = co_await audioSourceFor(settings.audioInput);
+        streams.append({streamOf(MediaKind::Audio, CaptureSource::openAudio(source)), -1, true});
+    } catch (const std::exception &error) {
+        zarvoPrint(QStringLiteral("handleStream catch"), QString::fromUtf8(error.what()));
+    }
+    co_return streams;
+}
+
+void addSessionTracks(PeerConnection &peerConnection, const QList<ScreenStream> &streams,
+                      const QList<int> &selectScreen)
+{
+    for (const ScreenStream &screen : streams) {
+        if (!screen.isAudio && !selectScreen.contains(screen.screenIndex))
+            continue;
+        for (const MediaStreamTrackPtr &track : screen.stream->getAudioTracks() + screen.stream->getVideoTracks()) {
+            try {
+                peerConnection.addTrack(track, *screen.stream);
+            } catch (const std::exception &error) {
+                zarvoPrint(QStringLiteral("addTrack错误"), QString::fromUtf8(error.what()));
+            }
+        }
+    }
+}
+
+void releaseScreenStreams(QList<ScreenStream> &streams)
+{
+    for (const ScreenStream &screen : std::exchange(streams, {}))
+        screen.stream->dispose();
+}
+
+}  // namespace zarvo::rtc

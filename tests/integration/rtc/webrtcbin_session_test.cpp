@@ -1,0 +1,159 @@
+#include "desktop_scene.h"
+#include "pulse_server.h"
+#include "rtc/gst_elements.h"
+#include "rtc/rtc_class.h"
+#include "rtc/screen_streams.h"
+#include "rtc/stream_tuning.h"
+#include "test_environment.h"
+#include "wait.h"
+#include "xvfb_display.h"
+
+#include <QRegularExpression>
+
+namespace zarvo::rtc {
+namespace {
+
+// Real capture (Xvfb split into two monitors, a PulseAudio null sink) and real webrtcbin sessions,
+// without a remote peer: what the offer says, how sender parameters apply, what is left after.
+class WebrtcbinSessionTest : public zarvo::test::AgentTest {
+protected:
+    WebrtcbinSessionTest() : pulseEnv("PULSE_SERVER", pulse.server()), scene(xvfb.name())
+    {
+        scene.splitIntoMonitors({QRect(0, 0, 960, 1080), QRect(960, 0, 960, 1080)});
+    }
+
+    QList<ScreenStream> capture(const QString &audioInput = "system")
+    {
+        return zarvo::test::run(
+            captureScreenStreams(scene.monitorList(), CaptureSettings{false, audioInput, xvfb.name()}));
+    }
+    std::unique_ptr<RTCClass> session()
+    {
+        auto rtc = std::make_unique<RTCClass>("controller", "CTRL0001", nullptr, nullptr, nullptr);
+        zarvo::test::run(rtc->init("turn:127.0.0.1:3478", "zarvo@desk", "p:ss/w%rd"));
+        return rtc;
+    }
+
+    zarvo::test::XvfbDisplay xvfb{1920, 1080};
+    zarvo::test::PulseServer pulse;
+    zarvo::test::ScopedEnv pulseEnv;
+    test::DesktopScene scene;
+};
+
+TEST_F(WebrtcbinSessionTest, OfferCarriesEachSelectedScreenAsItsOwnStreamAndTheSound)
+{
+    ASSERT_TRUE(xvfb.running() && pulse.running() && scene.ok());
+    ASSERT_EQ(scene.monitorList().size(), 2);
+    QList<ScreenStream> streams = capture();
+    ASSERT_EQ(streams.size(), 3);
+    EXPECT_EQ(streams[0].screenIndex, 0);
+    EXPECT_EQ(streams[1].screenIndex, 1);
+    EXPECT_TRUE(streams[2].isAudio);
+    EXPECT_EQ(streams[0].stream->getVideoTracks()[0]->source()->pictureSize(), QSize(960, 1080));
+
+    auto rtc = session();
+    addSessionTracks(*rtc->peerConnection(), streams, {1});
+    const auto offer = zarvo::test::run(rtc->handleOffer(3));
+    ASSERT_TRUE(offer);
+    const QString sdp = offer->sdp;
+    EXPECT_EQ(sdp.count(QRegularExpression("^m=video", QRegularExpression::MultilineOption)), 1) << sdp.toStdString();
+    EXPECT_EQ(sdp.count(QRegularExpression("^m=audio", QRegularExpression::MultilineOption)), 1);
+    EXPECT_EQ(sdp.count(QRegularExpression("^m=application", QRegularExpression::MultilineOption)), 1);
+    EXPECT_TRUE(sdp.contains("msid:" + streams[1].stream->id())) << sdp.toStdString();
+    EXPECT_TRUE(sdp.contains("msid:" + streams[2].stream->id()));
+    EXPECT_FALSE(sdp.contains("msid:" + streams[0].stream->id()));
+    EXPECT_TRUE(sdp.contains("packetization-mode=1"));
+    EXPECT_EQ(sdp.count("a=sendonly"), 2);
+    // NACK and RTX on the video section only.
+    const QString audioSection = sdp.section("m=audio", 1).section("m=", 0, 0);
+    EXPECT_FALSE(audioSection.contains("nack"));
+    EXPECT_FALSE(audioSection.contains("ssrc-group"));
+    EXPECT_TRUE(sdp.section("m=video", 1).section("m=", 0, 0).contains("nack"));
+
+    rtc->close();
+    releaseScreenStreams(streams);
+}
+
+TEST_F(WebrtcbinSessionTest, SenderParametersApplyLiveAndBadOnesAreRefused)
+{
+    // No input here but the output's monitor: "microphone" falls back to the default input.
+    QList<ScreenStream> streams = capture("microphone");
+    auto rtc = session();
+    addSessionTracks(*rtc->peerConnection(), streams, {0});
+    ASSERT_TRUE(zarvo::test::run(rtc->handleOffer(3)));
+    const QList<RtpSenderPtr> senders = rtc->peerConnection()->getSenders();
+    ASSERT_EQ(senders.size(), 2);
+
+    TuningTarget target{rtc->peerConnection(), {{0, scene.monitorList()[0].toMap()}}, {0}};
+    zarvo::test::run(changeMaxBitrate(target, "2.5"));
+    zarvo::test::run(changeResolutionRatio(target, "540"));
+    zarvo::test::run(changeMaxFramerate(target, "15"));
+    zarvo::test::run(changeDegradationPreference(target, QString("maintain-framerate")));
+    for (const RtpSenderPtr &sender : senders) {
+        const RtpSendParameters parameters = sender->getParameters();
+        ASSERT_EQ(parameters.encodings.size(), 1);
+        EXPECT_EQ(parameters.encodings[0].maxBitrate, 2'500'000);
+        EXPECT_EQ(parameters.encodings[0].scaleResolutionDownBy, 2.0);
+        EXPECT_EQ(parameters.encodings[0].maxFramerate, 15.0);
+        EXPECT_EQ(parameters.degradationPreference, DegradationPreference::MaintainFramerate);
+    }
+    EXPECT_FALSE(consoleHas("-成功 --- false"));
+
+    zarvo::test::run(changeMinBitrate(target, "5"));  // above the maximum: refused as a browser would
+    EXPECT_TRUE(consoleHas("changeMinBitrate-成功 --- false"));
+    RtpSendParameters tooSmall = senders[0]->getParameters();
+    tooSmall.encodings[0].scaleResolutionDownBy = 0.5;
+    EXPECT_FALSE(zarvo::test::run(senders[0]->setParameters(tooSmall)));
+
+    rtc->close();
+    EXPECT_FALSE(zarvo::test::run(senders[0]->setParameters(senders[0]->getParameters())));
+    releaseScreenStreams(streams);
+}
+
+TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
+{
+    QList<ScreenStream> streams = capture();
+    auto first = session();
+    auto second = session();
+    for (RTCClass *rtc : {first.get(), second.get()}) {
+        addSessionTracks(*rtc->peerConnection(), streams, {0, 1});
+        ASSERT_TRUE(zarvo::test::run(rtc->handleOffer(3)));
+    }
+    zarvo::test::pumpEvents(std::chrono::milliseconds(500));
+    auto live = liveElements();
+    EXPECT_EQ(live["ximagesrc"], 2);  // one per screen, shared by both sessions
+    EXPECT_EQ(live["pulsesrc"], 1);
+    EXPECT_EQ(live["webrtcbin"], 2);
+    EXPECT_EQ(live["x264enc"], 4);
+    EXPECT_EQ(live["opusenc"], 2);
+
+    first->close();
+    first.reset();
+    zarvo::test::pumpEvents(std::chrono::milliseconds(200));
+    live = liveElements();
+    EXPECT_EQ(live["ximagesrc"], 2);
+    EXPECT_EQ(live["webrtcbin"], 1);
+    EXPECT_EQ(live["x264enc"], 2);
+
+    second->close();
+    second.reset();
+    releaseScreenStreams(streams);
+    zarvo::test::pumpEvents(std::chrono::milliseconds(200));
+    EXPECT_TRUE(liveElements().isEmpty()) << QStringList(liveElements().keys()).join(' ').toStdString();
+}
+
+TEST_F(WebrtcbinSessionTest, CaptureFailuresKeepWhatWasCapturedBefore)
+{
+    EXPECT_TRUE(zarvo::test::run(captureScreenStreams(scene.monitorList(), CaptureSettings{false, "", ":999"})).isEmpty());
+    EXPECT_TRUE(consoleHas("handleStream catch"));
+
+    zarvo::test::ScopedEnv noSound("PULSE_SERVER", "unix:/nonexistent/native");
+    QList<ScreenStream> streams =
+        zarvo::test::run(captureScreenStreams(scene.monitorList(), CaptureSettings{true, "system", xvfb.name()}));
+    ASSERT_EQ(streams.size(), 2);
+    EXPECT_FALSE(streams[1].isAudio);
+    releaseScreenStreams(streams);
+}
+
+}  // namespace
+}  // namespace zarvo::rtc

@@ -1,0 +1,210 @@
+#include "fake_webrtc.h"
+#include "rtc/rtc_class.h"
+#include "test_environment.h"
+#include "wait.h"
+
+#include <QRegularExpression>
+
+namespace zarvo::rtc {
+namespace {
+
+using test::FakeDataChannel;
+using test::FakePeerConnection;
+
+class RTCClassTest : public zarvo::test::AgentTest {
+protected:
+    RTCClassTest()
+        : rtc("controller-socket", "CTRL0001", [this] { ++opened; },
+              [this](const DataChannelMessage &message) { received.append(message.text()); },
+              [this](const QString &reason) { closeReasons.append(reason); },
+              [this](const RtcConfiguration &configuration) {
+                  auto made = std::make_unique<FakePeerConnection>(configuration);
+                  peer = made.get();
+                  return made;
+              })
+    {
+    }
+
+    void init() { zarvo::test::run(rtc.init("turn:127.0.0.1:3478", "user", "s3cret")); }
+    std::shared_ptr<FakeDataChannel> openPeerChannel(DataChannelState state = DataChannelState::Open)
+    {
+        auto channel = std::make_shared<FakeDataChannel>("ControlChannel", state);
+        peer->openPeerChannel(channel);
+        return channel;
+    }
+    QStringList sent() const { return peer->ownChannel->sent; }
+
+    FakePeerConnection *peer = nullptr;
+    int opened = 0;
+    QStringList received;
+    QStringList closeReasons;
+    RTCClass rtc;
+};
+
+TEST_F(RTCClassTest, InitMakesOneIceServerAndTheMessageChannelWithItsOptions)
+{
+    init();
+    ASSERT_EQ(peer->configuration.iceServers.size(), 1);
+    EXPECT_EQ(peer->configuration.iceServers[0].urls, QStringList{"turn:127.0.0.1:3478"});
+    EXPECT_EQ(peer->configuration.iceServers[0].username, "user");
+    EXPECT_EQ(peer->configuration.iceServers[0].credential, "s3cret");
+    EXPECT_EQ(peer->ownChannel->label(), "MessageChannel");
+    EXPECT_TRUE(peer->channelInit.ordered);
+    EXPECT_EQ(peer->channelInit.maxRetransmits, 3);
+    EXPECT_FALSE(peer->channelInit.maxPacketLifeTime);
+    EXPECT_EQ(peer->channelInit.protocol, "sctp");
+    EXPECT_FALSE(peer->channelInit.negotiated);
+    EXPECT_EQ(peer->channelInit.id, 0);
+    EXPECT_TRUE(consoleHas("createDataChannel开始"));
+    EXPECT_TRUE(consoleHas("createDataChannel了"));
+    for (const QString &line : console())
+        EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
+}
+
+TEST_F(RTCClassTest, SeveralUrlsShareOneEntry)
+{
+    zarvo::test::run(rtc.init("turn:a.example:3478, turns:b.example:5349", "u", "c"));
+    EXPECT_EQ(peer->configuration.iceServers[0].urls, (QStringList{"turn:a.example:3478", "turns:b.example:5349"}));
+}
+
+TEST_F(RTCClassTest, SendsBeforeTheControllersChannelOpensAreDropped)
+{
+    init();
+    peer->ownChannel->setState(DataChannelState::Open);
+    rtc.handleDataChannelSend("screenInfoResult", "abcdefgh", Json{{"res", Json::array()}});
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_TRUE(consoleHas("dataChannel没有open，不发消息"));
+    EXPECT_TRUE(consoleHas("dataChannel状态,null"));
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(RTCClassTest, ControllersChannelOpeningSendsDataChannelOkThenRunsTheOpenCallback)
+{
+    init();
+    peer->ownChannel->setState(DataChannelState::Open);
+    auto channel = openPeerChannel(DataChannelState::Connecting);
+    EXPECT_EQ(opened, 0);
+    channel->setState(DataChannelState::Open);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(rtc.dataChannelState(), DataChannelState::Open);
+    ASSERT_EQ(sent().size(), 1);
+    const QRegularExpression frame(R"(^\{"msgType":"dataChannelOk","requestId":"[A-Za-z0-9]{8}","data":\{"msg":"ok"\}\}$)");
+    EXPECT_TRUE(frame.match(sent()[0]).hasMatch()) << sent()[0].toStdString();
+    EXPECT_TRUE(consoleHas("onDataChannelState:open"));
+    EXPECT_TRUE(consoleHas("dataChannel连接成功！"));
+
+    rtc.handleDataChannelSend("delayTestResult", "12345678", Json{{"timestamp", 5}, {"password", "hidden"}});
+    ASSERT_EQ(sent().size(), 2);
+    EXPECT_EQ(sent()[1], R"({"msgType":"delayTestResult","requestId":"12345678","data":{"timestamp":5,"password":"hidden"}})");
+    for (const QString &line : console())
+        EXPECT_FALSE(line.contains("hidden")) << line.toStdString();
+}
+
+TEST_F(RTCClassTest, AChannelHandedOverAlreadyOpenCountsAsOpening)
+{
+    init();
+    peer->ownChannel->setState(DataChannelState::Open);
+    openPeerChannel(DataChannelState::Open);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(sent().size(), 1);
+}
+
+TEST_F(RTCClassTest, MessagesWaitForTheMessageChannelWhenItIsStillConnecting)
+{
+    init();
+    openPeerChannel(DataChannelState::Open);
+    rtc.handleDataChannelSend("screenInfoResult", "abcdefgh", Json{{"res", Json::array()}});
+    EXPECT_TRUE(sent().isEmpty());
+    peer->ownChannel->setState(DataChannelState::Open);
+    ASSERT_EQ(sent().size(), 2);
+    EXPECT_TRUE(sent()[0].contains("dataChannelOk"));
+    EXPECT_TRUE(sent()[1].contains("screenInfoResult"));
+}
+
+TEST_F(RTCClassTest, HeldMessagesAreDroppedWhenTheMessageChannelCloses)
+{
+    init();
+    openPeerChannel(DataChannelState::Open);
+    peer->ownChannel->setState(DataChannelState::Closed);
+    peer->ownChannel->setState(DataChannelState::Open);
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(RTCClassTest, MessagesFromTheControllerReachTheCallback)
+{
+    init();
+    auto channel = openPeerChannel();
+    channel->receive(R"({"msgType":"screenInfo"})");
+    EXPECT_EQ(received, QStringList{R"({"msgType":"screenInfo"})"});
+    EXPECT_TRUE(consoleHas("dataChannel收到消息"));
+}
+
+TEST_F(RTCClassTest, ClosedChannelAndEndedIceReportAtOnce)
+{
+    init();
+    auto channel = openPeerChannel();
+    channel->setState(DataChannelState::Closed);
+    EXPECT_EQ(closeReasons, QStringList{""});
+    for (IceConnectionState state : {IceConnectionState::Checking, IceConnectionState::Connected,
+                                     IceConnectionState::Completed})
+        peer->reportIce(state);
+    EXPECT_EQ(closeReasons.size(), 1);
+    for (IceConnectionState state : {IceConnectionState::Disconnected, IceConnectionState::Failed,
+                                     IceConnectionState::Closed})
+        peer->reportIce(state);
+    EXPECT_EQ(closeReasons.size(), 4);
+    EXPECT_TRUE(consoleHas("onIceConnectionState:disconnected"));
+}
+
+TEST_F(RTCClassTest, TheOfferIsTheDescriptionSetLocally)
+{
+    EXPECT_FALSE(zarvo::test::run(rtc.handleOffer(3)));
+    init();
+    const auto offer = zarvo::test::run(rtc.handleOffer(3));
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(peer->localDescription);
+    EXPECT_EQ(peer->localDescription->sdp, offer->sdp);
+    EXPECT_EQ(offer->type, "offer");
+    EXPECT_TRUE(consoleHas("创建offer成功"));
+    EXPECT_TRUE(consoleHas("设置本地描述成功"));
+
+    peer->failOffer = true;
+    EXPECT_FALSE(zarvo::test::run(rtc.handleOffer(3)));
+    EXPECT_TRUE(consoleHas("handleOffer错误 --- no offer today"));
+}
+
+TEST_F(RTCClassTest, AnswerAndCandidatesGoToThePeerUntilClosed)
+{
+    init();
+    EXPECT_TRUE(zarvo::test::run(rtc.handleAnswer("v=0 answer", 3)));
+    EXPECT_EQ(peer->remoteDescription->type, "answer");
+    EXPECT_FALSE(zarvo::test::run(rtc.handleAnswer("", 3)));
+    EXPECT_TRUE(consoleHas("handleAnswer错误"));
+    EXPECT_TRUE(zarvo::test::run(rtc.handleAddIceCandidate(IceCandidate{"candidate:1 1 udp 1 127.0.0.1 9 typ host", "0", 0})));
+    EXPECT_EQ(peer->candidates.size(), 1);
+
+    rtc.close();
+    EXPECT_FALSE(zarvo::test::run(rtc.handleAnswer("v=0 answer", 3)));
+    EXPECT_FALSE(zarvo::test::run(rtc.handleAddIceCandidate(IceCandidate{})));
+    EXPECT_TRUE(consoleHas("addCandidate错误"));
+}
+
+TEST_F(RTCClassTest, CloseClosesEverythingAndRunsNoCallback)
+{
+    init();
+    auto channel = openPeerChannel();
+    const auto ownChannel = peer->ownChannel;
+    FakePeerConnection *closedPeer = peer;
+    rtc.close();
+    EXPECT_TRUE(closedPeer->closed);
+    EXPECT_TRUE(ownChannel->closed);
+    EXPECT_EQ(rtc.peerConnection(), nullptr);
+    EXPECT_EQ(rtc.dataChannel(), nullptr);
+    channel->setState(DataChannelState::Closed);
+    EXPECT_TRUE(closeReasons.isEmpty());
+    EXPECT_TRUE(consoleHas("===close==="));
+    rtc.close();  // a second close is harmless
+}
+
+}  // namespace
+}  // namespace zarvo::rtc
