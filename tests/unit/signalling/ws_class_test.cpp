@@ -185,16 +185,25 @@ TEST_F(WsClassTest, AfterALossItReconnectsOneSecondLater)
 
 TEST_F(WsClassTest, FailedAttemptsRepeatEverySecond)
 {
-    const QString nothingListens = QStringLiteral("ws://127.0.0.1:%1").arg(test::freeTcpPort());
-    start(nothingListens);
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        ASSERT_TRUE(waitUntil([&] { return consoleCount(QStringLiteral("===WsClass onError===")) == attempt; }));
-        EXPECT_EQ(store().socketStatus.get(), QStringLiteral("reconnecting"));
-        EXPECT_EQ(closed.size(), attempt);
-        EXPECT_FALSE(WsClass::isConnecting());
-        advance(1s);
-        EXPECT_EQ(consoleCount(QStringLiteral("开始连接wss:")), attempt + 1);
+    const QString addresses[] = {
+        QStringLiteral("ws://127.0.0.1:%1").arg(test::freeTcpPort()),  // nothing listens
+        QStringLiteral("ftp://127.0.0.1:21"),                           // fails before any connection
+    };
+    for (const QString &address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        closed.clear();
+        const int before = consoleCount(QStringLiteral("===WsClass onError==="));
+        start(address);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            ASSERT_TRUE(waitUntil([&] { return consoleCount(QStringLiteral("===WsClass onError===")) == before + attempt; }));
+            EXPECT_EQ(store().socketStatus.get(), QStringLiteral("reconnecting"));
+            EXPECT_EQ(closed.size(), attempt);
+            EXPECT_FALSE(WsClass::isConnecting());
+            advance(1s);
+        }
+        ws->close();
     }
+    EXPECT_EQ(consoleCount(QStringLiteral("开始连接wss:")), 8);
 }
 
 TEST_F(WsClassTest, AnAttemptThatHearsNothingFailsAfterTenSeconds)
