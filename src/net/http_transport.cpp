@@ -18,6 +18,8 @@ namespace zarvo {
 
 namespace {
 
+const QString kTooLarge = QStringLiteral("the answer is larger than the limit");
+
 QPointer<QNetworkAccessManager> &clientHolder()
 {
     static QPointer<QNetworkAccessManager> client;
@@ -104,7 +106,7 @@ public:
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [self] { self->enter(Phase::receiving); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [self](qint64 received, qint64) {
             if (received > kMaxResponseBytes) {
-                self->abort(HttpFailureKind::unknown, QStringLiteral("the answer is larger than the limit"));
+                self->abort(HttpFailureKind::unknown, kTooLarge);
                 return;
             }
             self->enter(Phase::receiving);
@@ -167,7 +169,10 @@ HttpExchange failed(HttpFailureKind kind, QString text)
 
 HttpExchange outcomeOf(QNetworkReply &reply, const TransferWatch &watch, const QUrl &url)
 {
-    if (watch.abortReason())
+    if (reply.bytesAvailable() > kMaxResponseBytes)
+        return failed(HttpFailureKind::unknown, kTooLarge);
+    // A limit that passed just as the reply finished by itself leaves the reply's own outcome.
+    if (watch.abortReason() && reply.error() == QNetworkReply::OperationCanceledError)
         return failed(*watch.abortReason(), watch.abortText());
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 200 are transport failures (a connection cut in the middle of the answer included).

@@ -4,7 +4,9 @@
 #include "core/controller.h"
 #include "net/desk_config_api.h"
 #include "net/http_request.h"
+#include "net/http_transport.h"
 #include "net/screen_wall_api.h"
+#include "net/tencentcloud_cos_api.h"
 #include "net/user_api.h"
 
 #include <QDateTime>
@@ -108,6 +110,13 @@ TEST_F(HttpRequestTest, AnswersThatAreNotJsonComeBackAsText)
     EXPECT_TRUE(run(UserApi::fetchDeskUserLogin("AB12CD34", "pass1234")).is_null());
 }
 
+TEST_F(HttpRequestTest, AnOversizedAnswerIsCutOff)
+{
+    server.answerWith(200, QByteArray(kMaxResponseBytes + 1024, 'a'));
+    EXPECT_EQ(failureOf(UserApi::fetchDeskUserLogin("AB12CD34", "pass1234")), "网络连接错误");
+    EXPECT_TRUE(printed("the answer is larger than the limit"));
+}
+
 TEST_F(HttpRequestTest, NoServerOrNoUsableAddressFailsWithAConnectionError)
 {
     struct Case {
@@ -143,6 +152,7 @@ TEST_F(HttpRequestTest, NoLineShowsAPasswordOrTheSecret)
 {
     server.answerWith(500, R"({"code":500,"msg":"echo","data":{"password":"pass1234","credential":"turn-secret"}})");
     run(UserApi::fetchDeskUserUpdateByUuid("AB12CD34", "pass1234", "newpass1"));
+    run(TencentcloudCosApi::getTencentcloudCosSts("AB12CD34", "pass1234", "screenwall/1.webp"));  // in the URL
     useApiServer(QStringLiteral("http://127.0.0.1:%1").arg(freeTcpPort()));
     EXPECT_EQ(failureOf(DeskConfigApi::fetchDeskConfigRtcConfig("AB12CD34", "pass1234")), "网络连接错误");
     ASSERT_FALSE(console().isEmpty());
