@@ -14,6 +14,7 @@ import { screenWallRoutes } from './api/screen-wall.js';
 import { userRoutes } from './api/users.js';
 import { wsRoutes } from './api/ws.js';
 import { createApiHandler } from './http/api-handler.js';
+import { serveControllerPage } from './http/controller-page.js';
 import { createLogger } from './log.js';
 import { SignallingHub } from './signalling/hub.js';
 import { attachSignalling, SIGNALLING_PATH } from './signalling/server.js';
@@ -108,9 +109,10 @@ export async function startDevServer(config, { logger = createLogger({ quiet: co
     };
     const routes = [userRoutes, deskConfigRoutes, screenWallRoutes, cosRoutes, wsRoutes, recordRoutes, contentRoutes]
       .flatMap((area) => area(services));
-    const apiServer = http.createServer(createApiHandler({
-      routes, admin: createAdminHandler(services), signingSecret: secrets.signingSecret, logger,
-    }));
+    const api = createApiHandler({ routes, admin: createAdminHandler(services), signingSecret: secrets.signingSecret, logger });
+    const apiServer = http.createServer(async (req, res) => {
+      if (!(await serveControllerPage(req, res))) await api(req, res);
+    });
     const io = attachSignalling(apiServer, services);
     const apiPort = await listen(apiServer, config.ports.api, config.bind);
     cleanups.push(() => new Promise((resolve) => {

@@ -11,7 +11,7 @@
 
 namespace zarvo::test {
 
-void DevserverProcess::start(quint16 apiPort)
+void DevserverProcess::start(quint16 apiPort, const QStringList &extraArguments)
 {
     QStringList arguments{QStringLiteral("--data-dir"), m_dataDir.path(), QStringLiteral("--exit-with-stdin")};
     if (apiPort == 0) {
@@ -21,7 +21,7 @@ void DevserverProcess::start(quint16 apiPort)
         arguments << QStringLiteral("--api-port") << QString::number(apiPort) << QStringLiteral("--storage-port") << free
                   << QStringLiteral("--udp-port") << free << QStringLiteral("--turn-port") << free;
     }
-    m_node.start(QStringLiteral(ZARVO_SOURCE_DIR "/devserver/src/main.js"), arguments);
+    m_node.start(QStringLiteral(ZARVO_SOURCE_DIR "/devserver/src/main.js"), arguments + extraArguments);
 }
 
 QString DevserverProcess::signallingUrl() const

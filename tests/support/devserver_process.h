@@ -15,8 +15,9 @@ public:
     DevserverProcess() = default;
 
     // Starts on free ports; with `apiPort`, the API and signalling listen there (to come back on the
-    // same address after stop()) and the other listeners on free ports.
-    void start(quint16 apiPort = 0);
+    // same address after stop()) and the other listeners on free ports. `extraArguments` are added
+    // to the command line (e.g. "--turn").
+    void start(quint16 apiPort = 0, const QStringList &extraArguments = {});
     void stop() { m_node.stop(); }
     bool running() const { return m_node.running(); }
     NodeService &process() { return m_node; }

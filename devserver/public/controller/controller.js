@@ -1,0 +1,215 @@
+// A controller for the local service: asks a device for a session over the signalling server,
+// answers its offer, shows every screen it sends and plays its sound, opens its own data channel
+// and sends the stream controls. State for test harnesses is in window.zarvo.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const query = new URLSearchParams(location.search);
+const state = (window.zarvo = {
+  status: 'idle', error: null, device: null, dataChannelOk: false, controlOpen: false, messageChannelOpen: false,
+  iceState: 'new', received: [], screens: {}, audioTracks: 0, colourChanges: [],
+});
+let socket = null;
+let pc = null;
+let control = null;
+let pendingCandidates = [];
+
+const randomId = () => Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => 'ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789'[b % 57]).join('');
+
+function log(...parts) {
+  const line = `${new Date().toISOString().slice(11, 23)} ${parts.map((p) => (typeof p === 'string' ? p : JSON.stringify(p))).join(' ')}`;
+  const view = $('log');
+  view.textContent = `${line}\n${view.textContent}`.slice(0, 20000);
+}
+
+function setStatus(status, error = null) {
+  state.status = status;
+  if (error) state.error = error;
+  $('status').textContent = error ? `${status}: ${error}` : status;
+}
+
+function emit(event, data) {
+  socket.emit(event, { request_id: randomId(), socket_id: socket.id ?? null, time: Date.now(), data });
+}
+
+function iceServers() {
+  const urls = query.get('turn');
+  return urls ? [{ urls, username: query.get('turnUser') ?? '', credential: query.get('turnCredential') ?? '' }] : [];
+}
+
+// A session parameter from the form: a number where the service wants one.
+const numberOf = (id) => Number($(id).value);
+
+function connect(event) {
+  event?.preventDefault();
+  if (socket) return;
+  setStatus('connecting');
+  socket = io({ path: '/rtc', transports: ['websocket'] });
+  socket.on('connect', () => {
+    emit('startRemote', {
+      remoteDeskUserUuid: $('code').value.trim(),
+      remoteDeskUserPassword: $('password').value,
+      selectScreen: $('screens').value.split(',').map((s) => s.trim()).filter((s) => s !== '').map(Number),
+      audioInput: $('audioInput').value,
+      maxBitrate: numberOf('maxBitrate'), minBitrate: numberOf('minBitrate'), maxFramerate: numberOf('maxFramerate'),
+      resolutionRatio: numberOf('resolutionRatio'), degradationPreference: $('degradationPreference').value,
+    });
+  });
+  socket.on('connect_error', (error) => setStatus('failed', error.message));
+  socket.on('startRemoteResult', (result) => {
+    if (result.code !== 0) return setStatus('refused', result.msg);
+    state.device = result.data.receiver;
+    setStatus('waiting for the offer');
+    $('leaveButton').disabled = false;
+    return undefined;
+  });
+  socket.on('nativeWebRtcOffer', (data) => answer(data).catch((error) => setStatus('failed', String(error))));
+  socket.on('nativeWebRtcCandidate', (data) => addCandidate(data.candidate));
+  socket.on('breakRemote', (data) => { setStatus('ended by the device', data.breakMsg || 'break'); closePeer(); });
+}
+
+async function answer(data) {
+  state.device = data.sender;
+  closePeer();
+  pc = new RTCPeerConnection({ iceServers: iceServers(), iceTransportPolicy: query.get('policy') === 'relay' ? 'relay' : 'all' });
+  pc.ontrack = (event) => showTrack(event.track, event.streams[0]);
+  pc.ondatachannel = (event) => watchMessageChannel(event.channel);
+  pc.onicecandidate = (event) => {
+    if (!event.candidate || !event.candidate.candidate) return;
+    const { candidate, sdpMid, sdpMLineIndex } = event.candidate;
+    emit('nativeWebRtcCandidate', { sender: socket.id, receiver: state.device, candidate: { candidate, sdpMid, sdpMLineIndex } });
+  };
+  pc.oniceconnectionstatechange = () => { state.iceState = pc.iceConnectionState; log('ice', pc.iceConnectionState); };
+  await pc.setRemoteDescription(data.sdp);
+  if (query.get('noChannel') !== '1') openControlChannel();
+  for (const candidate of pendingCandidates.splice(0)) await pc.addIceCandidate(candidate);
+  const local = await pc.createAnswer();
+  await pc.setLocalDescription(local);
+  emit('nativeWebRtcAnswer', { sender: socket.id, receiver: state.device, sdp: { type: 'answer', sdp: local.sdp } });
+  setStatus('answered');
+}
+
+// The device's candidates can come before its offer: they wait for it.
+async function addCandidate(candidate) {
+  if (!candidate || !candidate.candidate) return;
+  if (!pc || !pc.remoteDescription) pendingCandidates.push(candidate);
+  else await pc.addIceCandidate(candidate).catch((error) => log('candidate refused', String(error)));
+}
+
+function openControlChannel() {
+  control = pc.createDataChannel('ControlChannel', { ordered: true });
+  control.onopen = () => { state.controlOpen = true; setStatus('connected'); log('ControlChannel open'); };
+  control.onclose = () => { state.controlOpen = false; log('ControlChannel closed'); };
+}
+
+function watchMessageChannel(channel) {
+  channel.onopen = () => { state.messageChannelOpen = true; };
+  if (channel.readyState === 'open') state.messageChannelOpen = true;
+  channel.onmessage = (event) => {
+    let message;
+    try { message = JSON.parse(event.data); } catch { return; }
+    state.received.push(message);
+    if (message.msgType === 'dataChannelOk') { state.dataChannelOk = true; setStatus('dataChannelOk'); }
+    log('received', message.msgType);
+  };
+}
+
+function showTrack(track, stream) {
+  if (track.kind === 'audio') {
+    const audio = new Audio();
+    audio.srcObject = new MediaStream([track]);
+    audio.play().catch((error) => log('sound cannot play', String(error)));
+    state.audioTracks += 1;
+    return;
+  }
+  const id = stream ? stream.id : track.id;
+  const tile = document.createElement('div');
+  tile.className = 'screen';
+  const video = document.createElement('video');
+  Object.assign(video, { autoplay: true, muted: true, playsInline: true, srcObject: new MediaStream([track]) });
+  const caption = document.createElement('p');
+  tile.append(video, caption);
+  $('screensView').append(tile);
+  const screen = (state.screens[id] = { width: 0, height: 0, frames: 0, colour: null });
+  watchFrames(id, video, caption, screen);
+}
+
+// Samples the middle of every decoded frame: its colour and the time it was shown.
+function watchFrames(id, video, caption, screen) {
+  const canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 8;
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  const onFrame = (now, frame) => {
+    context.drawImage(video, 0, 0, 8, 8);
+    const [r, g, b] = context.getImageData(4, 4, 1, 1).data;
+    const colour = ((r << 16) | (g << 8) | b).toString(16).padStart(6, '0');
+    if (colour !== screen.colour) state.colourChanges.push({ stream: id, colour, shownAt: performance.timeOrigin + now });
+    Object.assign(screen, { width: frame.width, height: frame.height, frames: screen.frames + 1, colour });
+    caption.textContent = `${id} ${frame.width}x${frame.height}`;
+    video.requestVideoFrameCallback(onFrame);
+  };
+  video.requestVideoFrameCallback(onFrame);
+}
+
+// A stream control as the device reads it: {msgType, requestId, data}.
+function sendControl(msgType) {
+  const val = {
+    changeMaxBitrate: () => numberOf('maxBitrate'), changeMinBitrate: () => numberOf('minBitrate'),
+    changeMaxFramerate: () => numberOf('maxFramerate'), changeResolutionRatio: () => numberOf('resolutionRatio'),
+    changeDegradationPreference: () => $('degradationPreference').value,
+  }[msgType];
+  const data = val ? { val: val() } : {
+    maxBitrate: numberOf('maxBitrate'), minBitrate: numberOf('minBitrate'), resolutionRatio: numberOf('resolutionRatio'),
+    maxFramerate: numberOf('maxFramerate'), degradationPreference: $('degradationPreference').value,
+  };
+  return send(msgType, data);
+}
+
+function send(msgType, data) {
+  if (!control || control.readyState !== 'open') return false;
+  control.send(JSON.stringify({ msgType, requestId: randomId(), data }));
+  return true;
+}
+
+function closePeer() {
+  if (pc) pc.close();
+  pc = null;
+  control = null;
+  pendingCandidates = [];
+}
+
+function leave() {
+  if (socket) emit('leaveRemote', { breakMsg: '' });
+  closePeer();
+  setStatus('left');
+  $('leaveButton').disabled = true;
+}
+
+async function stats() {
+  if (!pc) return null;
+  const report = await pc.getStats();
+  const all = new Map();
+  report.forEach((entry) => all.set(entry.id, entry));
+  const result = { video: [], audio: null, pair: null };
+  for (const entry of all.values()) {
+    if (entry.type === 'inbound-rtp' && entry.kind === 'video') {
+      result.video.push({ framesDecoded: entry.framesDecoded, frameWidth: entry.frameWidth, frameHeight: entry.frameHeight, bytesReceived: entry.bytesReceived });
+    } else if (entry.type === 'inbound-rtp' && entry.kind === 'audio') {
+      result.audio = { audioLevel: entry.audioLevel, totalAudioEnergy: entry.totalAudioEnergy, packetsReceived: entry.packetsReceived };
+    } else if (entry.type === 'transport' && all.has(entry.selectedCandidatePairId)) {
+      const pair = all.get(entry.selectedCandidatePairId);
+      result.pair = { local: all.get(pair.localCandidateId)?.candidateType, remote: all.get(pair.remoteCandidateId)?.candidateType };
+    }
+  }
+  return result;
+}
+
+Object.assign(window.zarvo, { connect, leave, send, sendControl, stats, closeControlChannel: () => control?.close(), closePeer });
+
+$('connect').addEventListener('submit', connect);
+$('leaveButton').addEventListener('click', leave);
+for (const button of document.querySelectorAll('[data-send]')) button.addEventListener('click', () => sendControl(button.dataset.send));
+for (const name of ['code', 'password', 'screens', 'audioInput', 'maxBitrate', 'minBitrate', 'maxFramerate', 'resolutionRatio', 'degradationPreference']) {
+  if (query.has(name)) $(name).value = query.get(name);
+}
+if (query.get('autoconnect') === '1') connect();

@@ -1,0 +1,83 @@
+#include "browser_driver.h"
+
+#include "wait.h"
+
+#include <stdexcept>
+
+namespace zarvo::rtc::test {
+
+BrowserDriver::BrowserDriver()
+{
+    QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                     [this] { m_log += QString::fromUtf8(m_process.readAllStandardError()); });
+    m_process.setWorkingDirectory(QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser"));
+    m_process.start(QStringLiteral("node"), {QStringLiteral("driver.js")});
+    zarvo::test::waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                           std::chrono::seconds(60));
+    m_ready = m_process.canReadLine() && m_process.readLine().contains("\"ready\":true");
+}
+
+BrowserDriver::~BrowserDriver()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.closeWriteChannel();
+    if (!zarvo::test::waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+Json BrowserDriver::request(Json message, std::chrono::milliseconds timeout)
+{
+    const int id = m_nextId++;
+    message["id"] = id;
+    m_process.write(QByteArray::fromStdString(message.dump()) + '\n');
+    Json answer;
+    const bool answered = zarvo::test::waitUntil(
+        [&] {
+            while (m_process.canReadLine()) {
+                const Json line = Json::parse(m_process.readLine().toStdString(), nullptr, false);
+                if (line.is_object() && line.value("id", 0) == id)
+                    answer = line;
+            }
+            return !answer.is_null() || m_process.state() == QProcess::NotRunning;
+        },
+        timeout);
+    if (!answered || answer.is_null())
+        throw std::runtime_error("the browser did not answer " + message.dump() + "\n" + m_log.toStdString());
+    if (!answer.value("ok", false))
+        throw std::runtime_error("browser: " + answer.value("error", std::string("?")));
+    return answer.value("value", Json());
+}
+
+int BrowserDriver::open(const QString &url)
+{
+    return request(Json{{"op", "open"}, {"url", toStd(url)}}, std::chrono::seconds(30)).get<int>();
+}
+
+Json BrowserDriver::eval(int page, const QString &script, std::chrono::milliseconds timeout)
+{
+    return request(Json{{"op", "eval"}, {"page", page}, {"script", toStd(script)}}, timeout);
+}
+
+bool BrowserDriver::waitFor(int page, const QString &expression, std::chrono::milliseconds timeout)
+{
+    bool holds = false;
+    zarvo::test::waitUntil(
+        [&] {
+            holds = eval(page, QStringLiteral("return Boolean(%1);").arg(expression)).get<bool>();
+            if (!holds)
+                zarvo::test::pumpEvents(std::chrono::milliseconds(100));
+            return holds;
+        },
+        timeout);
+    return holds;
+}
+
+void BrowserDriver::close(int page)
+{
+    request(Json{{"op", "close"}, {"page", page}}, std::chrono::seconds(10));
+}
+
+}  // namespace zarvo::rtc::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QProcess>
+#include <QString>
+
+#include <chrono>
+
+namespace zarvo::rtc::test {
+
+// Headless Chromium through tests/e2e/browser/driver.js: pages are opened and scripts run in them
+// while the test's event loop keeps turning (the device side lives on it). Stopped with the object.
+class BrowserDriver {
+public:
+    BrowserDriver();
+    ~BrowserDriver();
+    BrowserDriver(const BrowserDriver &) = delete;
+    BrowserDriver &operator=(const BrowserDriver &) = delete;
+
+    bool running() const { return m_ready; }
+    // Opens a page; answers its number.
+    int open(const QString &url);
+    // Runs a function body in the page (it may await) and answers its result; throws on failure.
+    Json eval(int page, const QString &script, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Evaluates `expression` until it is true; false when `timeout` passes first.
+    bool waitFor(int page, const QString &expression, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    void close(int page);
+    QString log() const { return m_log; }
+
+private:
+    Json request(Json message, std::chrono::milliseconds timeout);
+
+    QProcess m_process;
+    QString m_log;
+    QByteArray m_buffer;
+    int m_nextId = 1;
+    bool m_ready = false;
+};
+
+}  // namespace zarvo::rtc::test

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/json.h"
+#include "rtc/rtc_class.h"
+#include "rtc/screen_streams.h"
+#include "rtc/stream_tuning.h"
+#include "signalling/socket_io_client.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+namespace zarvo::rtc::test {
+
+// The device side of a remote session for the media tests, until the connection controller exists:
+// joins the local service's signalling as a device and, for every controller the service lets in,
+// does what the session starter does: one RTCClass per controller, one capture of every screen and
+// the sound shared by all, the selected tracks, the offer, the controller's stream parameters,
+// candidates both ways, stream-control messages, and the clean-up when a session ends.
+class DeviceHarness : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString signallingUrl;
+        QString deviceCode;
+        QVariantList monitors;  // as getAllScreenResolutions gives them
+        QString displayName;
+    };
+    explicit DeviceHarness(Settings settings);
+    ~DeviceHarness() override;
+
+    bool joined() const { return m_joined; }
+    QString socketId() const { return m_socket->id(); }
+
+    // One entry per live session, under the controller's socket id.
+    const std::map<QString, std::unique_ptr<RTCClass>> &rtcMap() const { return m_rtcMap; }
+    const QList<ScreenStream> &screenStreams() const { return m_screenStreams; }
+    // Ends a session as the owner does when it gives up on it (the 30 s rule): close, drop, clean up.
+    void endSession(const QString &controller);
+
+    // What happened, for the tests.
+    QStringList localCandidates;       // the candidate lines this side offered
+    QStringList controllerMessages;    // every text the controllers sent
+    QStringList openedSessions;        // controllers whose channel opened
+    QList<qint64> closeReportMs;       // when each close report came, on `clock`
+    QElapsedTimer clock;
+
+private:
+    QCoro::Task<> startSession(Json data);
+    void handleControllerText(const QString &controller, const QString &text);
+    void sessionClosed(const QString &controller);
+    void send(const QString &event, Json data);
+    TuningTarget newestSession() const;
+
+    Settings m_settings;
+    std::shared_ptr<socketio::SocketIoClient> m_socket;
+    bool m_joined = false;
+    std::map<QString, std::unique_ptr<RTCClass>> m_rtcMap;
+    QList<ScreenStream> m_screenStreams;
+    bool m_capturing = false;
+    QString m_newest;
+    QList<int> m_selectScreen;
+};
+
+}  // namespace zarvo::rtc::test

@@ -1,0 +1,95 @@
+#include "media_stage.h"
+
+#include "wait.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cstdlib>
+
+namespace zarvo::rtc::test {
+
+MediaStage::MediaStage(int width, int height) : xvfb(width, height)
+{
+    if (!xvfb.running() || !pulse.running()) {
+        m_problem = QStringLiteral("Xvfb or PulseAudio did not start");
+        return;
+    }
+    pulseEnv = std::make_unique<zarvo::test::ScopedEnv>("PULSE_SERVER", pulse.server());
+    iceEnv = std::make_unique<zarvo::test::ScopedEnv>("ZARVODESK_ICE_ADDRESSES", QStringLiteral("127.0.0.1"));
+    scene = std::make_unique<DesktopScene>(xvfb.name());
+    const int half = width / 2;
+    if (!scene->ok() || !scene->splitIntoMonitors({QRect(0, 0, half, height), QRect(half, 0, width - half, height)})) {
+        m_problem = QStringLiteral("cannot split the display into monitors");
+        return;
+    }
+    scene->addArea(QRect(0, 0, half, height), kLeftColour);
+    scene->addArea(QRect(half, 0, width - half, height), kRightColour);
+    tone = std::make_unique<TonePlayer>();
+
+    // The service hands out these TURN credentials; characters that URLs reserve test the encoding.
+    QFile secrets(devserver.dataDir() + QStringLiteral("/secrets.json"));
+    secrets.open(QIODevice::WriteOnly);
+    secrets.write(QByteArray::fromStdString(
+        Json{{"signingSecret", "emFydm8tbWVkaWEtdGVzdHMtc2lnbmluZy1zZWNyZXQ="},
+             {"payloadKey", "0123456789abcdefghijklmnopqrstuv"},
+             {"turnUsername", kTurnUser},
+             {"turnPassword", kTurnPassword}}
+            .dump()));
+    secrets.close();
+    secrets.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        devserver.start(0, {QStringLiteral("--turn")});
+        devserver.createAccount(kDeviceCode, kPassword);
+    } catch (const std::exception &error) {
+        m_problem = QString::fromUtf8(error.what());
+        return;
+    }
+    device = std::make_unique<DeviceHarness>(
+        DeviceHarness::Settings{devserver.signallingUrl(), kDeviceCode, scene->monitorList(), xvfb.name()});
+    if (!zarvo::test::waitUntil([&] { return device->joined(); }, std::chrono::seconds(10))) {
+        m_problem = QStringLiteral("the device did not join");
+        return;
+    }
+    browser = std::make_unique<BrowserDriver>();
+    if (!browser->running())
+        m_problem = QStringLiteral("Chromium did not start: ") + browser->log();
+}
+
+MediaStage::~MediaStage()
+{
+    browser.reset();
+    device.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString MediaStage::pageUrl(const QString &extraQuery) const
+{
+    return devserver.apiUrl() + QStringLiteral("/controller/?code=%1&password=%2&autoconnect=1&").arg(kDeviceCode, kPassword) +
+           extraQuery;
+}
+
+QString MediaStage::turnQuery() const
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("turn"), toQString(const_cast<zarvo::test::DevserverProcess &>(devserver)
+                                                             .process().ready().at("turn").at("urls")));
+    query.addQueryItem(QStringLiteral("turnUser"), QString::fromUtf8(kTurnUser));
+    query.addQueryItem(QStringLiteral("turnCredential"), QString::fromUtf8(kTurnPassword));
+    return query.toString(QUrl::FullyEncoded);
+}
+
+unsigned colourOf(const QString &hex)
+{
+    return hex.toUInt(nullptr, 16);
+}
+
+int colourDistance(unsigned a, unsigned b)
+{
+    auto channel = [](unsigned colour, int shift) { return int((colour >> shift) & 0xff); };
+    return std::abs(channel(a, 16) - channel(b, 16)) + std::abs(channel(a, 8) - channel(b, 8)) +
+           std::abs(channel(a, 0) - channel(b, 0));
+}
+
+}  // namespace zarvo::rtc::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "browser_driver.h"
+#include "desktop_scene.h"
+#include "device_harness.h"
+#include "devserver_process.h"
+#include "pulse_server.h"
+#include "test_environment.h"
+#include "tone_player.h"
+#include "xvfb_display.h"
+
+#include <memory>
+
+namespace zarvo::rtc::test {
+
+// Everything a media end-to-end run needs, on this machine only: an X display split into two
+// monitors side by side with a known colour on each, a sound server playing a tone, the local
+// service with coturn (its TURN user and password need percent-encoding), the device side joined
+// to it, and headless Chromium. ICE uses loopback.
+class MediaStage {
+public:
+    static constexpr const char *kDeviceCode = "AB12CD34";
+    static constexpr const char *kPassword = "pass1234";
+    static constexpr const char *kTurnUser = "zarvo@desk/1";
+    static constexpr const char *kTurnPassword = "p@ss:w/rd%+ ?&";
+    static constexpr unsigned kLeftColour = 0xff0000;
+    static constexpr unsigned kRightColour = 0x0000ff;
+
+    // width x height split into two monitors of half the width.
+    MediaStage(int width = 1920, int height = 1080);
+    ~MediaStage();
+
+    // What went wrong while setting up (empty when everything runs).
+    QString problem() const { return m_problem; }
+
+    // The controller page for this device with extra query items ("screens=0,1&policy=relay").
+    QString pageUrl(const QString &extraQuery = {}) const;
+    // Query items that give the page the TURN server with its credentials.
+    QString turnQuery() const;
+
+    zarvo::test::XvfbDisplay xvfb;
+    zarvo::test::PulseServer pulse;
+    std::unique_ptr<zarvo::test::ScopedEnv> pulseEnv;
+    std::unique_ptr<zarvo::test::ScopedEnv> iceEnv;
+    std::unique_ptr<DesktopScene> scene;
+    std::unique_ptr<TonePlayer> tone;
+    zarvo::test::DevserverProcess devserver;
+    std::unique_ptr<DeviceHarness> device;
+    std::unique_ptr<BrowserDriver> browser;
+
+private:
+    QString m_problem;
+};
+
+// The colour as 0xRRGGBB from the page's six hex digits; how far apart two colours are.
+unsigned colourOf(const QString &hex);
+int colourDistance(unsigned a, unsigned b);
+
+}  // namespace zarvo::rtc::test

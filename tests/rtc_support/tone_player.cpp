@@ -1,0 +1,28 @@
+#include "tone_player.h"
+
+#include "rtc/gst_elements.h"
+
+namespace zarvo::rtc::test {
+
+struct TonePlayer::Pipeline {
+    GstElement *element = nullptr;
+};
+
+TonePlayer::TonePlayer() : m_pipeline(std::make_unique<Pipeline>())
+{
+    ensureGstInitialized();
+    m_pipeline->element =
+        gst_parse_launch("audiotestsrc is-live=true freq=440 volume=0.5 ! audioconvert ! pulsesink", nullptr);
+    m_playing = m_pipeline->element &&
+                gst_element_set_state(m_pipeline->element, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+TonePlayer::~TonePlayer()
+{
+    if (!m_pipeline->element)
+        return;
+    gst_element_set_state(m_pipeline->element, GST_STATE_NULL);
+    gst_object_unref(m_pipeline->element);
+}
+
+}  // namespace zarvo::rtc::test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+namespace zarvo::rtc::test {
+
+// Something playing on the desktop: a 440 Hz tone into the default sound output of the process's
+// PulseAudio server (PULSE_SERVER), until the object goes.
+class TonePlayer {
+public:
+    TonePlayer();
+    ~TonePlayer();
+    TonePlayer(const TonePlayer &) = delete;
+    TonePlayer &operator=(const TonePlayer &) = delete;
+    bool playing() const { return m_playing; }
+
+private:
+    struct Pipeline;
+    std::unique_ptr<Pipeline> m_pipeline;
+    bool m_playing = false;
+};
+
+}  // namespace zarvo::rtc::test
