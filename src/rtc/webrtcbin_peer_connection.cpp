@@ -357,18 +357,28 @@ void WebrtcbinPeerConnection::onDataChannel(GstElement *, GstWebRTCDataChannel *
     });
 }
 
-gboolean WebrtcbinPeerConnection::onBusMessage(GstBus *, GstMessage *message, gpointer)
+gboolean WebrtcbinPeerConnection::onBusMessage(GstBus *, GstMessage *message, gpointer self)
 {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
-        GError *error = nullptr;
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-            gst_message_parse_error(message, &error, nullptr);
-        else
-            gst_message_parse_warning(message, &error, nullptr);
-        zarvoPrint(QStringLiteral("webrtc pipeline ") + QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))),
-                   QString::fromUtf8(error ? error->message : "?"));
-        if (error)
-            g_error_free(error);
+    // The bus watch runs on the event loop.
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR && GST_MESSAGE_TYPE(message) != GST_MESSAGE_WARNING)
+        return TRUE;
+    auto *connection = static_cast<WebrtcbinPeerConnection *>(self);
+    GError *error = nullptr;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        gst_message_parse_error(message, &error, nullptr);
+    else
+        gst_message_parse_warning(message, &error, nullptr);
+    zarvoPrint(QStringLiteral("webrtc pipeline ") + QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))),
+               QString::fromUtf8(error ? error->message : "?"));
+    if (error)
+        g_error_free(error);
+    // webrtcbin keeps its ICE state when the remote peer goes away; the first sign is its transport
+    // failing to write. That ends the connection as an ICE failure would.
+    const bool transportFailed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && connection->m_webrtcbin &&
+                                 gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(connection->m_webrtcbin));
+    if (transportFailed && connection->m_iceState != IceConnectionState::Failed) {
+        connection->m_iceState = IceConnectionState::Failed;
+        emit connection->iceConnectionStateChange(IceConnectionState::Failed);
     }
     return TRUE;
 }

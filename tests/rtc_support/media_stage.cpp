@@ -4,13 +4,12 @@
 
 #include <QFile>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <cstdlib>
 
 namespace zarvo::rtc::test {
 
-MediaStage::MediaStage(int width, int height) : xvfb(width, height)
+MediaStage::MediaStage(int width, int height, bool twoMonitors) : xvfb(width, height)
 {
     if (!xvfb.running() || !pulse.running()) {
         m_problem = QStringLiteral("Xvfb or PulseAudio did not start");
@@ -19,13 +18,16 @@ MediaStage::MediaStage(int width, int height) : xvfb(width, height)
     pulseEnv = std::make_unique<zarvo::test::ScopedEnv>("PULSE_SERVER", pulse.server());
     iceEnv = std::make_unique<zarvo::test::ScopedEnv>("ZARVODESK_ICE_ADDRESSES", QStringLiteral("127.0.0.1"));
     scene = std::make_unique<DesktopScene>(xvfb.name());
-    const int half = width / 2;
-    if (!scene->ok() || !scene->splitIntoMonitors({QRect(0, 0, half, height), QRect(half, 0, width - half, height)})) {
+    const int half = twoMonitors ? width / 2 : width;
+    const QList<QRect> monitors = twoMonitors ? QList<QRect>{QRect(0, 0, half, height), QRect(half, 0, width - half, height)}
+                                              : QList<QRect>{QRect(0, 0, width, height)};
+    if (!scene->ok() || !scene->splitIntoMonitors(monitors)) {
         m_problem = QStringLiteral("cannot split the display into monitors");
         return;
     }
-    scene->addArea(QRect(0, 0, half, height), kLeftColour);
-    scene->addArea(QRect(half, 0, width - half, height), kRightColour);
+    scene->addArea(monitors[0], kLeftColour);
+    if (twoMonitors)
+        scene->addArea(monitors[1], kRightColour);
     tone = std::make_unique<TonePlayer>();
 
     // The service hands out these TURN credentials; characters that URLs reserve test the encoding.
@@ -72,12 +74,12 @@ QString MediaStage::pageUrl(const QString &extraQuery) const
 
 QString MediaStage::turnQuery() const
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("turn"), toQString(const_cast<zarvo::test::DevserverProcess &>(devserver)
-                                                             .process().ready().at("turn").at("urls")));
-    query.addQueryItem(QStringLiteral("turnUser"), QString::fromUtf8(kTurnUser));
-    query.addQueryItem(QStringLiteral("turnCredential"), QString::fromUtf8(kTurnPassword));
-    return query.toString(QUrl::FullyEncoded);
+    // Every reserved character encoded: the page reads "+" in a query as a space.
+    auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    const Json &ready = const_cast<zarvo::test::DevserverProcess &>(devserver).process().ready();
+    return QStringLiteral("turn=%1&turnUser=%2&turnCredential=%3")
+        .arg(encoded(toQString(ready.at("turn").at("urls"))), encoded(QString::fromUtf8(kTurnUser)),
+             encoded(QString::fromUtf8(kTurnPassword)));
 }
 
 unsigned colourOf(const QString &hex)

@@ -26,8 +26,8 @@ public:
     static constexpr unsigned kLeftColour = 0xff0000;
     static constexpr unsigned kRightColour = 0x0000ff;
 
-    // width x height split into two monitors of half the width.
-    MediaStage(int width = 1920, int height = 1080);
+    // width x height split into two monitors of half the width (or one monitor, kLeftColour).
+    explicit MediaStage(int width = 1920, int height = 1080, bool twoMonitors = true);
     ~MediaStage();
 
     // What went wrong while setting up (empty when everything runs).

@@ -37,6 +37,19 @@ protected:
     {
         return zarvo::test::waitUntil([] { return liveElements().isEmpty(); }, std::chrono::seconds(10));
     }
+    // What the page and the device side said, for a failure message.
+    std::string diagnostics(int page)
+    {
+        QStringList device;
+        for (const QString &line : console()) {
+            if (!line.contains("创建offer成功"))
+                device.append(line.left(300));
+        }
+        return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                                                    "document.getElementById('log').textContent;")
+                              .dump() +
+               "\ndevice:\n" + device.mid(std::max<qsizetype>(0, device.size() - 60)).join('\n').toStdString();
+    }
     QString streamIdOfScreen(int screenIndex) const
     {
         for (const ScreenStream &screen : stage.device->screenStreams()) {
@@ -71,6 +84,9 @@ TEST_F(MediaEndToEndTest, ControllerSeesEachScreenHearsTheSoundAndTalksBothWays)
     ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
     EXPECT_TRUE(stage.device->controllerMessages.join('\n').contains("\"delayTest\""));
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.received[0].msgType;"), "dataChannelOk");
+    // Whether "MessageChannel" was still connecting when the page's channel opened (then the first
+    // message waited for it instead of being lost).
+    RecordProperty("firstMessageHeld", consoleHas("message held") ? "yes" : "no");
 
     // A height request scales both pictures down on the fly.
     stage.browser->eval(page, "return zarvo.send('changeResolutionRatio', {val: 540});");
@@ -107,7 +123,7 @@ TEST_F(MediaEndToEndTest, TwoControllersShareOneCapturePerScreen)
 TEST_F(MediaEndToEndTest, RelayOnlyControllerConnectsThroughTurn)
 {
     const int page = openController("screens=0&policy=relay&" + stage.turnQuery());
-    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk")) << stage.browser->log().toStdString();
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk")) << diagnostics(page);
     EXPECT_TRUE(screensShowing(page, 1, "960x1080"));
     EXPECT_EQ(stage.browser->eval(page, "return (await zarvo.stats()).pair.local;"), "relay");
     // The device reached coturn with its percent-encoded credentials as well.
@@ -145,10 +161,11 @@ TEST_F(MediaEndToEndTest, AClosedChannelOrAGonePeerIsReportedAtOnce)
     ASSERT_TRUE(stage.browser->waitFor(second, "zarvo.dataChannelOk"));
     const qsizetype reports = stage.device->closeReportMs.size();
     before = stage.device->clock.elapsed();
-    stage.browser->close(second);  // the whole page goes: its transport with it
+    stage.browser->eval(second, "zarvo.closePeer(); return true;");  // the transport goes, signalling stays
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return stage.device->closeReportMs.size() > reports; },
-                                       std::chrono::seconds(15)));
-    RecordProperty("reportAfterPageClosedMs", int(stage.device->closeReportMs.last() - before));
+                                       std::chrono::seconds(15)))
+        << diagnostics(second);
+    RecordProperty("reportAfterPeerClosedMs", int(stage.device->closeReportMs.last() - before));
     EXPECT_TRUE(noSessionLeft());
     EXPECT_TRUE(nothingLeftRunning());
 }
