@@ -5,8 +5,11 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 
 namespace zarvo {
+
+struct DesktopContext;
 
 using NativeMethod = std::function<QCoro::Task<QVariant>(QVariantMap arguments)>;
 using NativeMethods = QHash<QString, NativeMethod>;
@@ -31,5 +34,14 @@ void addServiceMethods(NativeMethods &methods);
 void addLaunchMethods(NativeMethods &methods);
 void addLogFileMethods(NativeMethods &methods);
 void addBrowserMethods(NativeMethods &methods);
+void addPointerMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);
+void addKeyboardMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);
+void addClipboardMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);
+void addDisplayMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);
+void addPrivacyMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);
+void addCaptureMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);
+void addFileMethods(NativeMethods &methods);
+void addVisualEffectsMethods(NativeMethods &methods);
+void addPhoneMethods(NativeMethods &methods);
 
 }  // namespace zarvo

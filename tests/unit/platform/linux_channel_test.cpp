@@ -41,10 +41,16 @@ TEST_F(LinuxChannelTest, RefusesBadInputBeforeTouchingTheSystem)
     EXPECT_THROW(test::run(channel.openBrowser("javascript:alert(1)")), NativeError);
 }
 
-TEST_F(LinuxChannelTest, OperationsOfLaterSubjectsAnswerNotSupported)
+TEST_F(LinuxChannelTest, PhoneOperationsAndUnknownMethodsAnswerNotSupported)
 {
     try {
-        test::run(channel.createDisplay());
+        test::run(channel.phoneHomeButton());
+        FAIL() << "expected a native error";
+    } catch (const NativeError &error) {
+        EXPECT_EQ(error.message(), "phoneHomeButton is not supported on this platform");
+    }
+    try {
+        test::run(channel.invoke("noSuchMethod", {}));
         FAIL() << "expected a native error";
     } catch (const NativeError &error) {
         EXPECT_TRUE(error.message().contains("not supported"));

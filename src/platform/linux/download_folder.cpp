@@ -1,0 +1,104 @@
+#include "download_folder.h"
+
+#include "graphical_session.h"
+#include "platform/native_error.h"
+#include "service_identity.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarvo {
+
+namespace {
+
+constexpr qsizetype kLargestUserDirs = 1 << 16;
+
+// The quoted value of a user-dirs.dirs line, with its backslash escapes undone.
+QString unquote(const QByteArray &quoted)
+{
+    QByteArray value;
+    for (qsizetype i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 2 < quoted.size())
+            ++i;
+        value += quoted[i];
+    }
+    return QString::fromUtf8(value);
+}
+
+// A regular file's first bytes; nothing for anything else (a FIFO there would block a plain open).
+QByteArray readRegularFile(const QString &path)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray text;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        text.resize(kLargestUserDirs);
+        const ssize_t count = read(fd, text.data(), size_t(text.size()));
+        text.resize(count > 0 ? qsizetype(count) : 0);
+    }
+    close(fd);
+    return text;
+}
+
+}  // namespace
+
+QString downloadDirFromUserDirs(const QByteArray &text, const QString &home)
+{
+    QString path;
+    for (const QByteArray &rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (!line.startsWith("XDG_DOWNLOAD_DIR="))
+            continue;
+        const QByteArray quoted = line.mid(qsizetype(sizeof "XDG_DOWNLOAD_DIR=") - 1);
+        if (quoted.size() < 2 || !quoted.startsWith('"') || !quoted.endsWith('"'))
+            continue;
+        const QString value = unquote(quoted);
+        if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/")))
+            path = home + value.mid(5);
+        else if (value.startsWith(QLatin1Char('/')))
+            path = value;
+    }
+    return path.isEmpty() ? path : QDir::cleanPath(path);
+}
+
+QString downloadFolder(const DesktopUser &user)
+{
+    const QString path = downloadDirFromUserDirs(readRegularFile(user.configHome + QStringLiteral("/user-dirs.dirs")), user.home);
+    return path.isEmpty() ? user.home + QStringLiteral("/Downloads") : path;
+}
+
+QCoro::Task<DesktopUser> findDesktopUser()
+{
+    DesktopUser user;
+    if (geteuid() != 0 || !runsAsSystemService()) {
+        const passwd *own = getpwuid(geteuid());
+        user.name = own ? QString::fromLocal8Bit(own->pw_name) : QString();
+        user.uid = geteuid();
+        user.gid = getegid();
+        user.home = QDir::homePath();
+        user.configHome = qEnvironmentVariable("XDG_CONFIG_HOME", user.home + QStringLiteral("/.config"));
+        co_return user;
+    }
+    const auto session = co_await findActiveGraphicalSession();
+    if (!session)
+        throw NativeError(QStringLiteral("no active local session whose user could receive the file"));
+    const passwd *account = getpwuid(session->uid);
+    if (!account)
+        throw NativeError(QStringLiteral("the session's user has no account entry"));
+    user.name = QString::fromLocal8Bit(account->pw_name);
+    user.uid = account->pw_uid;
+    user.gid = account->pw_gid;
+    user.home = QString::fromLocal8Bit(account->pw_dir);
+    user.configHome = user.home + QStringLiteral("/.config");
+    user.actAsUser = user.uid != 0;
+    co_return user;
+}
+
+}  // namespace zarvo

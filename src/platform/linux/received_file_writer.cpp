@@ -1,0 +1,159 @@
+#include "received_file_writer.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace zarvo {
+
+namespace {
+
+constexpr int kMostNumberedNames = 9999;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now and answers whether the data reached the file system without error.
+    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
+
+private:
+    int m_fd;
+};
+
+// This thread's file-system identity (Linux keeps it per thread) as the user's for the life of the
+// object; the process's own identity otherwise stays as it is.
+class UserFileIdentity {
+public:
+    explicit UserFileIdentity(const DesktopUser &user) : m_active(user.actAsUser)
+    {
+        if (!m_active)
+            return;
+        m_previousGid = gid_t(setfsgid(user.gid));
+        m_previousUid = uid_t(setfsuid(user.uid));
+        m_ok = uid_t(setfsuid(uid_t(-1))) == user.uid && gid_t(setfsgid(gid_t(-1))) == user.gid;
+    }
+    ~UserFileIdentity()
+    {
+        if (!m_active)
+            return;
+        setfsuid(m_previousUid);
+        setfsgid(m_previousGid);
+    }
+    UserFileIdentity(const UserFileIdentity &) = delete;
+    UserFileIdentity &operator=(const UserFileIdentity &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_active;
+    bool m_ok = true;
+    uid_t m_previousUid = 0;
+    gid_t m_previousGid = 0;
+};
+
+QString systemError(const QString &what)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Creates the first free one of name, "name (1)", "name (2)", ... in the folder; -1 and errno on failure.
+int createFreeName(int folder, const QString &name, QString &chosen)
+{
+    for (int number = 0; number <= kMostNumberedNames; ++number) {
+        chosen = number == 0 ? name : numberedFileName(name, number);
+        const int fd = openat(folder, QFile::encodeName(chosen).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+QString safeFileName(const QString &requested)
+{
+    const qsizetype cut = std::max(requested.lastIndexOf(QLatin1Char('/')), requested.lastIndexOf(QLatin1Char('\\')));
+    const QString name = requested.mid(cut + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
+        return {};
+    return name;
+}
+
+QString numberedFileName(const QString &name, int number)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QStringLiteral(" (%1)").arg(number);
+    if (dot <= 0)
+        return name + suffix;
+    return name.left(dot) + suffix + name.mid(dot);
+}
+
+WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, const QByteArray &bytes)
+{
+    WriteOutcome outcome;
+    const UserFileIdentity identity(user);
+    if (!identity.ok()) {
+        outcome.error = QStringLiteral("cannot act as the session's user");
+        return outcome;
+    }
+    const QString folderPath = downloadFolder(user);
+    const QByteArray encodedFolder = QFile::encodeName(folderPath);
+    if (mkdir(encodedFolder.constData(), 0755) != 0 && errno != EEXIST) {
+        outcome.error = systemError(QStringLiteral("cannot create ") + folderPath);
+        return outcome;
+    }
+    const FileDescriptor folder(open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        outcome.error = systemError(QStringLiteral("cannot open ") + folderPath);
+        return outcome;
+    }
+    QString chosen;
+    FileDescriptor file(createFreeName(folder.get(), name, chosen));
+    if (file.get() < 0) {
+        outcome.error = systemError(QStringLiteral("cannot create a file for ") + name + QStringLiteral(" in ") + folderPath);
+        return outcome;
+    }
+    if (!writeAll(file.get(), bytes) || !file.close()) {
+        outcome.error = systemError(QStringLiteral("cannot write ") + folderPath + QLatin1Char('/') + chosen);
+        unlinkat(folder.get(), QFile::encodeName(chosen).constData(), 0);
+        return outcome;
+    }
+    outcome.bytes = bytes.size();
+    outcome.path = folderPath + QLatin1Char('/') + chosen;
+    return outcome;
+}
+
+}  // namespace zarvo
