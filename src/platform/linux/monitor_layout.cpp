@@ -1,6 +1,5 @@
 #include "monitor_layout.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -51,32 +50,6 @@ bool hasRandrMonitors(_XDisplay *display)
            (major > 1 || (major == 1 && minor >= 5));
 }
 
-double desktopScale(_XDisplay *display)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", True);
-    if (resources == None ||
-        XGetWindowProperty(display, DefaultRootWindow(display), resources, 0, 1 << 16, False, XA_STRING, &type,
-                           &format, &count, &remaining, &data) != Success)
-        return 1.0;
-    const std::unique_ptr<unsigned char, XFreeDeleter> owner(data);
-    if (!data || format != 8)
-        return 1.0;
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(count));
-    for (const QByteArray &line : text.split('\n')) {
-        if (!line.startsWith("Xft.dpi:"))
-            continue;
-        bool numeric = false;
-        const double dpi = line.mid(8).trimmed().toDouble(&numeric);
-        return numeric && dpi >= 24 && dpi <= 960 ? dpi / 96.0 : 1.0;
-    }
-    return 1.0;
-}
-
 QList<Monitor> readMonitors(_XDisplay *display)
 {
     QList<Monitor> monitors = hasRandrMonitors(display) ? randrMonitors(display) : QList<Monitor>();
@@ -93,11 +66,8 @@ QList<Monitor> readMonitors(_XDisplay *display)
             return a.geometry.y() < b.geometry.y();
         return a.name < b.name;
     });
-    const double scale = desktopScale(display);
-    for (int i = 0; i < monitors.size(); ++i) {
+    for (int i = 0; i < monitors.size(); ++i)
         monitors[i].id = i;
-        monitors[i].scale = scale;
-    }
     return monitors;
 }
 

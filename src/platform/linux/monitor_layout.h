@@ -14,6 +14,8 @@ struct Monitor {
     QByteArray name;  // the RandR monitor name ("DP-1", or a virtual display's)
     QRect geometry;   // in root window pixels
     bool primary = false;
+    // RandR geometry is in device pixels already: size times scale is what a picture of the monitor
+    // measures, so the scale is 1.
     double scale = 1.0;
 };
 
@@ -27,8 +29,5 @@ QList<Monitor> readMonitors(_XDisplay *display);
 
 // The record the program keeps for a monitor: id, size {width, height}, origin {x, y}, scale.
 QVariantMap monitorRecord(const Monitor &monitor);
-
-// The desktop's scale factor: Xft.dpi of the root window's resources over 96, 1 when unset.
-double desktopScale(_XDisplay *display);
 
 }  // namespace zarvo

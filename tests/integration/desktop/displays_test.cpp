@@ -1,7 +1,6 @@
 // The monitor list and virtual displays on Xvfb.
 #include "desktop_fixture.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -88,18 +87,6 @@ TEST_F(VirtualDisplaysTest, AnotherChannelRemovesThemById)
     LinuxDesktopChannel later;
     EXPECT_TRUE(test::run(later.removeDisplay(0)));
     EXPECT_EQ(test::run(later.getAllScreenResolutions()).size(), 1);
-}
-
-TEST_F(DisplaysTest, ScaleFollowsTheDesktopsXftDpi)
-{
-    Display *display = XOpenDisplay(displayName().toLocal8Bit().constData());
-    const char resources[] = "Xft.antialias:\t1\nXft.dpi:\t144\n";
-    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING,
-                    8, PropModeReplace, reinterpret_cast<const unsigned char *>(resources), int(sizeof resources - 1));
-    XCloseDisplay(display);
-    const QVariantList screens = test::run(channel().getAllScreenResolutions());
-    ASSERT_EQ(screens.size(), 1);
-    EXPECT_DOUBLE_EQ(screens[0].toMap()["scale"].toDouble(), 1.5);
 }
 
 }  // namespace
