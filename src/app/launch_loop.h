@@ -3,6 +3,9 @@
 #include "core/clock.h"
 
 #include <QCoroTask>
+#include <QString>
+
+#include <functional>
 
 namespace zarvo {
 
@@ -10,7 +13,10 @@ namespace zarvo {
 // answered true, at most five in all.
 class LaunchLoop {
 public:
-    explicit LaunchLoop(int port) : m_port(port) {}
+    // One launch of the UI process with the port as text; the native launchApp unless given.
+    using LaunchFunction = std::function<QCoro::Task<bool>(QString wsPort)>;
+
+    explicit LaunchLoop(int port, LaunchFunction launch = {}) : m_port(port), m_launch(std::move(launch)) {}
 
     QCoro::Task<> start();
     bool succeeded() const { return m_success; }
@@ -21,6 +27,7 @@ private:
     QCoro::Task<> tick();
 
     int m_port;
+    LaunchFunction m_launch;
     int m_attemptsLeft = 5;
     bool m_success = false;
     Timer m_timer;

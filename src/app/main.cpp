@@ -1,4 +1,8 @@
 #include "app/startup.h"
+#include "bridge/bridge_client.h"
+#include "bridge/bridge_secrets.h"
+#include "bridge/bridge_server.h"
+#include "bridge/launch_with_secret.h"
 #include "core/async.h"
 #include "core/log.h"
 #include "platform/linux/linux_desktop_channel.h"
@@ -10,6 +14,8 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -34,6 +40,11 @@ void checkEventDispatcher()
 
 int main(int argc, char *argv[])
 {
+    // Taken before anything can start a child process that would inherit it.
+    const QString bridgeSecret = zarvo::takeBridgeSecretFromEnvironment();
+    // The UI shares the console of the service that launched it and outlives a restart of it: a
+    // console nobody reads any more must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     chooseDisplayPlatform();
     // The software scene graph needs a third of the memory of a GL one for this small window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -44,10 +55,18 @@ int main(int argc, char *argv[])
     zarvo::ZarvoSimulatorPlatform::setInstance(&native);
     checkEventDispatcher();
 
+    zarvo::BridgeServer bridgeServer{zarvo::BridgeSecrets(zarvo::BridgeSecrets::defaultPath())};
+    zarvo::BridgeServer::setInstance(&bridgeServer);
+    zarvo::BridgeClient bridgeClient(bridgeSecret);
+    zarvo::BridgeClient::setInstance(&bridgeClient);
+
     zarvo::MainWindow window(zarvo::Controller::instance());
     zarvo::Startup startup({
-        .startBridgeServer = [](int port) { zarvo::insertLog(QStringLiteral("bridge server port: ") + QString::number(port)); },
-        .startBridgeClient = [](int port) { zarvo::insertLog(QStringLiteral("bridge client port: ") + QString::number(port)); },
+        .startBridgeServer = [](int port) { zarvo::webSocketServiceCreate(port); },
+        .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },
+        .launchApp = [&bridgeServer](QString wsPort) {
+            return zarvo::launchAppWithBridgeSecret(bridgeServer.secrets(), wsPort);
+        },
         .buildUserInterface = [&window](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
             if (role != zarvo::ProcessRole::Service)
                 co_await window.build();

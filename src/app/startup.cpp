@@ -87,7 +87,7 @@ QCoro::Task<> Startup::takeRole()
         switch (*m_role) {
         case ProcessRole::Service:
             m_hooks.startBridgeServer(port);
-            m_launchLoop = std::make_unique<LaunchLoop>(port);
+            m_launchLoop = std::make_unique<LaunchLoop>(port, m_hooks.launchApp);
             co_await m_launchLoop->start();
             break;
         case ProcessRole::Ui:

@@ -15,6 +15,8 @@ namespace zarvo {
 struct StartupHooks {
     std::function<void(int port)> startBridgeServer;
     std::function<void(int port)> startBridgeClient;
+    // Each launch of the UI process in the service role (the native launchApp when unset).
+    LaunchLoop::LaunchFunction launchApp;
     // Builds what the process runs: the window in the UI role (or after a failed role step), the session
     // machinery in the service role.
     std::function<QCoro::Task<>(std::optional<ProcessRole> role)> buildUserInterface;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QWebSocket;
+
+namespace zarvo {
+
+// The UI process's end of the bridge. It connects once when asked and, whenever the connection is
+// down, tries again every 2 seconds (a new connection each time, one at a time) until a budget of
+// attempts is spent; every successful connection refills the budget. The secret it was launched with
+// goes with every upgrade request.
+class BridgeClient : public QObject {
+    Q_OBJECT
+public:
+    explicit BridgeClient(QString secret, QObject *parent = nullptr);
+    ~BridgeClient() override;
+
+    // The installed client (main installs one; tests install their own).
+    static BridgeClient &instance();
+    static void setInstance(BridgeClient *client);
+
+    // Connects to ws://localhost:<port>. Only in the UI process, and only the first call does anything.
+    void webSocketClientConnect(int port);
+    // Hands one already encoded frame to the connection, if there is one.
+    void webSocketClientSend(const QString &text);
+
+    bool connected() const { return m_connected; }
+    int retryBudget() const { return m_budget; }
+    bool retrying() const { return bool(m_retryTimer); }
+
+    static constexpr int kRetryBudget = 200;
+
+private:
+    enum class Attempt { Opening, Open, Ended };
+    struct SocketDeleter {
+        void operator()(QWebSocket *socket) const;
+    };
+
+    void openConnection();
+    void onReady();
+    void onError();
+    void onDone();
+    void endAttempt(bool errorReported);
+    void markDown();
+    void startRetryRoutine();
+    void retryTick();
+
+    QString m_secret;
+    int m_port = -1;
+    bool m_started = false;
+    bool m_connected = false;
+    int m_budget = kRetryBudget;
+    Attempt m_attempt = Attempt::Ended;
+    std::unique_ptr<QWebSocket, SocketDeleter> m_socket;
+    Timer m_retryTimer;
+};
+
+void webSocketClientConnect(int port);
+void webSocketClientSend(const QString &text);
+
+}  // namespace zarvo

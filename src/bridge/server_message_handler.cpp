@@ -1,0 +1,205 @@
+#include "server_message_handler.h"
+
+#include "bridge_message.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/controller.h"
+#include "core/log.h"
+#include "core/preferences.h"
+#include "core/random_string.h"
+#include "platform/zarvo_simulator_platform.h"
+
+#include <map>
+
+namespace zarvo {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Controller &store()
+{
+    return Controller::instance();
+}
+
+QCoro::Task<> save(CacheKey key, QString value)
+{
+    co_await Preferences::instance().write(key, value);
+}
+
+struct Account {
+    QString deskUserUuid;
+    QString deskUserPassword;
+};
+
+Account readAccount(const BridgeMessage &message)
+{
+    const Json data = decodeData(message);
+    return {textMember(data, "deskUserUuid"), textMember(data, "deskUserPassword")};
+}
+
+QCoro::Task<> storeAndSaveAccount(Account account)
+{
+    store().deskUserUuid.set(account.deskUserUuid);
+    store().deskUserPassword.set(account.deskUserPassword);
+    co_await save(CacheKey::deskUserUuid, account.deskUserUuid);
+    co_await save(CacheKey::deskUserPassword, account.deskUserPassword);
+}
+
+QCoro::Task<> setStartupType(bool powerBoot)
+{
+    try {
+        co_await ZarvoSimulatorPlatform::instance().setServiceStartupType(powerBoot ? QStringLiteral("true")
+                                                                                    : QStringLiteral("false"));
+    } catch (const NativeError &error) {
+        zarvoPrint(nativeErrorLine(QStringLiteral("setServiceStartupType"), error));
+    }
+}
+
+QCoro::Task<> exitLater(BridgeMessage)
+{
+    co_await Clock::instance().sleep(300ms);
+    store().exitTrigger.set(QStringLiteral("1"));
+}
+
+QCoro::Task<> updatePassword(BridgeMessage message)
+{
+    co_await storeAndSaveAccount(readAccount(message));
+}
+
+QCoro::Task<> login(BridgeMessage message)
+{
+    co_await storeAndSaveAccount(readAccount(message));
+    store().loginTrigger.set(zarvoGetRandomString(8));
+}
+
+QCoro::Task<> initWs(BridgeMessage message)
+{
+    co_await storeAndSaveAccount(readAccount(message));
+    store().initWsTrigger.set(zarvoGetRandomString(8));
+}
+
+QCoro::Task<> breakRemote(BridgeMessage message)
+{
+    store().breakRemoteRequest.set(dataText(message));
+    co_return;
+}
+
+QCoro::Task<> powerBoot(BridgeMessage message)
+{
+    const bool value = boolMember(decodeData(message), "value");
+    store().powerBoot.set(value);
+    detach(setStartupType(value));
+    co_return;
+}
+
+// A settings switch: the server map's `open` and its mirror flag.
+void applySwitch(const BridgeMessage &message, ObservableMap &server, ObservableBool &mirror)
+{
+    const bool value = boolMember(decodeData(message), "value");
+    server.setKey(QStringLiteral("open"), value);
+    mirror.set(value);
+}
+
+QCoro::Task<> turnSwitched(BridgeMessage message)
+{
+    applySwitch(message, store().customTurnServer, store().useCustomTurn);
+    co_return;
+}
+
+QCoro::Task<> apiSwitched(BridgeMessage message)
+{
+    applySwitch(message, store().customApiServer, store().useCustomApi);
+    co_return;
+}
+
+QCoro::Task<> wssSwitched(BridgeMessage message)
+{
+    applySwitch(message, store().customWssServer, store().useCustomWss);
+    co_return;
+}
+
+QCoro::Task<> customTurnServer(BridgeMessage message)
+{
+    const Json data = decodeData(message);
+    const bool open = boolMember(data, "open");
+    const QString turnUrls = textMember(data, "turnUrls");
+    const QString turnUsername = textMember(data, "turnUsername");
+    const QString turnCredential = textMember(data, "turnCredential");
+    const QString urls = textMember(data, "urls");
+    const QString username = textMember(data, "username");
+    const QString credential = textMember(data, "credential");
+    co_await save(CacheKey::turnUrls, turnUrls);
+    co_await save(CacheKey::turnUsername, turnUsername);
+    co_await save(CacheKey::turnCredential, turnCredential);
+    store().useCustomTurn.set(open);
+    ObservableMap &server = store().customTurnServer;
+    server.setKey(QStringLiteral("open"), open);
+    server.setKey(QStringLiteral("urls"), urls);
+    server.setKey(QStringLiteral("username"), username);
+    server.setKey(QStringLiteral("credential"), credential);
+}
+
+// A custom API or signalling server: save the address, then the mirror flag and the map's two keys.
+QCoro::Task<> customServer(BridgeMessage message, QString addressMember, CacheKey key, ObservableMap *server,
+                           ObservableBool *mirror)
+{
+    const Json data = decodeData(message);
+    const bool open = boolMember(data, "open");
+    const QString address = textMember(data, addressMember.toUtf8().constData());
+    co_await save(key, address);
+    mirror->set(open);
+    server->setKey(QStringLiteral("open"), open);
+    server->setKey(addressMember, address);
+}
+
+QCoro::Task<> customApiServer(BridgeMessage message)
+{
+    return customServer(std::move(message), QStringLiteral("api"), CacheKey::api, &store().customApiServer,
+                        &store().useCustomApi);
+}
+
+QCoro::Task<> customWssServer(BridgeMessage message)
+{
+    return customServer(std::move(message), QStringLiteral("wss"), CacheKey::wss, &store().customWssServer,
+                        &store().useCustomWss);
+}
+
+using MessageHandler = QCoro::Task<> (*)(BridgeMessage);
+
+const std::map<QString, MessageHandler> &handlers()
+{
+    static const std::map<QString, MessageHandler> table{
+        {QStringLiteral("exit"), exitLater},
+        {QStringLiteral("handleUpdatePassword"), updatePassword},
+        {QStringLiteral("handleLogin"), login},
+        {QStringLiteral("handleInitWs"), initWs},
+        {QStringLiteral("handleWsBreakRemote"), breakRemote},
+        {QStringLiteral("handlePowerBoot"), powerBoot},
+        {QStringLiteral("updateUseCustomTurnSwitched"), turnSwitched},
+        {QStringLiteral("updateUseCustomApiSwitched"), apiSwitched},
+        {QStringLiteral("updateUseCustomWssSwitched"), wssSwitched},
+        {QStringLiteral("updateCustomTurnServer"), customTurnServer},
+        {QStringLiteral("updateCustomApiServer"), customApiServer},
+        {QStringLiteral("updateCustomWssServer"), customWssServer},
+    };
+    return table;
+}
+
+}  // namespace
+
+QCoro::Task<> handleBridgeServerFrame(QString frame)
+{
+    insertLog(QStringLiteral("webSocketHandler message:") + bridgeFrameForLog(frame));
+    try {
+        BridgeMessage message = parseBridgeMessage(frame);
+        const auto handler = handlers().find(message.type);
+        if (handler != handlers().end())
+            co_await handler->second(std::move(message));
+    } catch (const std::exception &error) {
+        insertLog(QStringLiteral("webSocketHandler catch"));
+        insertLog(QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace zarvo

@@ -1,0 +1,97 @@
+#include "bridge/bridge_message.h"
+#include "bridge/server_message_handler.h"
+#include "bridge_test.h"
+#include "core/preferences.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace zarvo {
+namespace {
+
+class ServerMessageHandlerTest : public test::BridgeTest {
+protected:
+    static void handle(const QString &frame) { test::run(handleBridgeServerFrame(frame)); }
+    static QString frame(const QString &type, const Json &data) { return makeBridgeFrame(type, dumpCompact(data)); }
+    static QString login(const QString &password)
+    {
+        return frame("handleLogin", Json{{"deskUserUuid", "AB12CD34"}, {"deskUserPassword", toStd(password)}});
+    }
+};
+
+TEST_F(ServerMessageHandlerTest, BadFramesAreLoggedChangeNothingAndLaterFramesStillWork)
+{
+    struct Case {
+        QString frame;
+        const char *what;
+    };
+    const QList<Case> cases{
+        {"not json at all", "not JSON"},
+        {R"({"type":"handleLogin","data":{"deskUserUuid":"AB12CD34","deskUserPassword":"pw"}})", "data an object"},
+        {frame("handlePowerBoot", Json{{"value", "false"}}), "value a text"},
+        {frame("handleLogin", Json{{"deskUserUuid", "AB12CD34"}, {"deskUserPassword", 1234}}), "password a number"},
+        {frame("updateCustomWssServer", Json{{"wss", "wss://x"}}), "open missing"},
+        {R"({"type":"handleWsBreakRemote","data":null})", "data null"},
+        {makeBridgeFrame("handleLogin", QString(5000, QLatin1Char('['))), "deep data"},
+    };
+    const QVariantMap before = bridgeFields();
+    for (const Case &item : cases) {
+        store().logList.assignAll({});
+        handle(item.frame);
+        EXPECT_TRUE(logged("webSocketHandler catch")) << item.what;
+        EXPECT_EQ(bridgeFields(), before) << item.what;
+    }
+    handle(frame("updateUseCustomApiSwitched", Json{{"value", true}}));
+    EXPECT_TRUE(store().useCustomApi.get());
+}
+
+TEST_F(ServerMessageHandlerTest, AnUnknownTypeIsLoggedOnlyAsAMessage)
+{
+    const QVariantMap before = bridgeFields();
+    handle(frame("noSuchMessage", Json{{"value", true}}));
+    EXPECT_EQ(bridgeFields(), before);
+    EXPECT_FALSE(logged("webSocketHandler catch"));
+    EXPECT_TRUE(loggedContaining("webSocketHandler message:{\"type\":\"noSuchMessage\""));
+}
+
+TEST_F(ServerMessageHandlerTest, TheLoggedFrameHasItsPasswordMasked)
+{
+    handle(login("very-secret"));
+    EXPECT_TRUE(loggedContaining("webSocketHandler message:"));
+    EXPECT_FALSE(loggedContaining("very-secret"));
+    EXPECT_FALSE(consoleHas("very-secret"));
+}
+
+TEST_F(ServerMessageHandlerTest, AFailedPreferenceWriteKeepsTheEarlierSteps)
+{
+    QDir().mkpath(home() + "/config");
+    QFile blocker(home() + "/config/zarvodesk");  // a file where the preference folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences::resetInstanceForTesting();
+    const QString triggerBefore = store().loginTrigger.get();
+
+    handle(login("pw1"));
+    EXPECT_EQ(store().deskUserUuid.get(), "AB12CD34");
+    EXPECT_EQ(store().deskUserPassword.get(), "pw1");
+    EXPECT_EQ(store().loginTrigger.get(), triggerBefore);  // the step after the failed write never ran
+    EXPECT_TRUE(logged("webSocketHandler catch"));
+
+    handle(frame("updateUseCustomWssSwitched", Json{{"value", true}}));
+    EXPECT_TRUE(store().useCustomWss.get());
+    EXPECT_EQ(store().customWssServer.value("open"), true);
+}
+
+TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFails)
+{
+    native().answer("setServiceStartupType", FakePlatform::Failure{"access denied"});
+    handle(frame("handlePowerBoot", Json{{"value", false}}));
+    EXPECT_FALSE(store().powerBoot.get());
+    ASSERT_TRUE(test::waitUntil([&] { return consoleHas("setServiceStartupType-错误: 'access denied'"); }));
+    EXPECT_EQ(native().callsOf("setServiceStartupType").first().arguments.value("flag"), "false");
+    EXPECT_FALSE(logged("webSocketHandler catch"));
+}
+
+}  // namespace
+}  // namespace zarvo
