@@ -4,7 +4,6 @@
 #include "core/async.h"
 #include "core/controller.h"
 #include "core/log.h"
-#include "core/masking.h"
 #include "server_message_handler.h"
 #include "upgrade_request.h"
 
