@@ -5,9 +5,10 @@
 #include "bridge/launch_with_secret.h"
 #include "core/async.h"
 #include "core/log.h"
-#include "platform/linux/linux_desktop_channel.h"
-#include "ui/main_window.h"
 #include "core/controller.h"
+#include "platform/linux/linux_desktop_channel.h"
+#include "session/connect_state.h"
+#include "ui/main_window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -60,18 +61,21 @@ int main(int argc, char *argv[])
     zarvo::BridgeClient bridgeClient(bridgeSecret);
     zarvo::BridgeClient::setInstance(&bridgeClient);
 
+    const auto exitProcess = [](int code) { QCoreApplication::exit(code); };
     zarvo::MainWindow window(zarvo::Controller::instance());
+    zarvo::ConnectState connectState(zarvo::Controller::instance(), exitProcess);
     zarvo::Startup startup({
         .startBridgeServer = [](int port) { zarvo::webSocketServiceCreate(port); },
         .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },
         .launchApp = [&bridgeServer](QString wsPort) {
             return zarvo::launchAppWithBridgeSecret(bridgeServer.secrets(), wsPort);
         },
-        .buildUserInterface = [&window](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
+        .buildUserInterface = [&window, &connectState](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
             if (role != zarvo::ProcessRole::Service)
                 co_await window.build();
+            connectState.start();
         },
-        .exitProcess = [](int code) { QCoreApplication::exit(code); },
+        .exitProcess = exitProcess,
     });
     QTimer::singleShot(0, [&startup] { zarvo::detach(startup.run()); });
     return app.exec();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/clock.h"
+#include "signalling/ws_class.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace zarvo {
+
+struct SessionContext;
+class SignallingEvents;
+
+// Turns the stored device code and password into a live presence: checks the account with the API,
+// opens signalling (service process), keeps the device marked online every 6 seconds and records one
+// login a day.
+class AccountPresence {
+public:
+    AccountPresence(SessionContext &context, SignallingEvents &events);
+    ~AccountPresence();
+
+    QCoro::Task<> handleUserCache();
+    QCoro::Task<> handleLoginRecord();
+    void handleInitWs();
+    void handleKeepAlive();
+    QCoro::Task<> handleResetUser();
+    void handleConnectivityChanged();
+
+private:
+    void retryUserCacheLater();
+    QCoro::Task<> keepAliveStep();
+    void onConnect(const WsClass::Socket &socket);
+    void onClose();
+
+    SessionContext &m_context;
+    SignallingEvents &m_events;
+    Timer m_userCacheRetry;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace zarvo

@@ -1,0 +1,185 @@
+#include "connect_state.h"
+
+#include "bridge/bridge_message.h"
+#include "bridge/bridge_server.h"
+#include "core/async.h"
+#include "core/controller.h"
+#include "core/log.h"
+#include "core/masking.h"
+#include "core/random_string.h"
+#include "json_members.h"
+#include "platform/zarvo_simulator_platform.h"
+#include "signalling/ws_class.h"
+
+namespace zarvo {
+
+namespace {
+
+constexpr auto kStopServiceLimit = std::chrono::seconds(5);
+constexpr auto kExitStopLimit = std::chrono::seconds(1);
+constexpr auto kExitDelay = std::chrono::milliseconds(500);
+
+QString statusFrame(const char *type, const char *member, const QString &value)
+{
+    Json data = Json::object();
+    data[member] = value.toStdString();
+    return makeBridgeFrame(QString::fromLatin1(type), dumpCompact(data));
+}
+
+}  // namespace
+
+ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProcess)
+    : m_context(store), m_exitProcess(std::move(exitProcess))
+{
+    // Until the command dispatcher exists, commands from signalling are only logged.
+    m_signalling.setCommandDispatcher([](const QString &command) {
+        zarvoPrint(QStringLiteral("handleMsg (not dispatched)"), maskCredentials(command));
+    });
+}
+
+ConnectState::~ConnectState()
+{
+    QObject::disconnect(m_nativeEvents);
+    m_watchers.clear();
+    closeSignalling();
+}
+
+void ConnectState::start()
+{
+    zarvoPrint(QStringLiteral("initState"));
+    detach(init());
+}
+
+QCoro::Task<> ConnectState::init()
+{
+    Controller &store = m_context.store;
+    registerWatchers();
+    if (store.isSystemRun.get()) {
+        m_nativeEvents = QObject::connect(&ZarvoSimulatorPlatform::instance(), &ZarvoSimulatorPlatform::eventReceived,
+                                          &m_context.view, [this](const QVariantMap &event) { handleNativeEvent(event); });
+    }
+    co_await initialiseDisplays();
+    if (!store.isSystemRun.get())
+        co_await m_account.handleUserCache();
+    else
+        co_await m_context.display.changePrivacyScreen(1, QString(), QString());
+}
+
+QCoro::Task<> ConnectState::initialiseDisplays()
+{
+    try {
+        DisplayControl &display = m_context.display;
+        co_await display.updateMonitors();
+        co_await display.getAllScreenResolutions();
+        co_await display.phoneDisplayMetrics();
+        co_await display.handleInitParsecVdd();
+        m_account.handleConnectivityChanged();
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+    }
+}
+
+void ConnectState::registerWatchers()
+{
+    Controller &store = m_context.store;
+    m_watchers.push_back(store.exitTrigger.watch([this](const QString &) { detach(runExitSequence()); }));
+    m_watchers.push_back(store.breakRemoteRequest.watch([this](const QString &request) { onBreakRemoteRequest(request); }));
+    m_watchers.push_back(store.loginTrigger.watch([this](const QString &) { onLogin(); }));
+    m_watchers.push_back(store.initWsTrigger.watch([this](const QString &) { onInitWs(); }));
+    m_watchers.push_back(store.customWssServer.watch([this](const QVariantMap &) {
+        closeSignalling();
+        m_account.handleInitWs();
+    }));
+    m_watchers.push_back(store.toastText.watch([this](const QString &toast) { onToastText(toast); }));
+    m_watchers.push_back(store.socketStatus.watch([](const QString &status) {
+        sendMessageToAllClients(statusFrame("updateSocketStatus", "socketStatus", status));
+    }));
+    m_watchers.push_back(store.socketId.watch([](const QString &socketId) {
+        sendMessageToAllClients(statusFrame("updateSocketId", "socketId", socketId));
+    }));
+}
+
+void ConnectState::closeSignalling()
+{
+    if (m_context.ws) {
+        m_context.ws->close();
+        m_context.ws.reset();
+    }
+}
+
+void ConnectState::onBreakRemoteRequest(const QString &request)
+{
+    try {
+        const Json decoded = parseJson(request);
+        detach(m_signalling.handleWsBreakRemote(textOf(decoded, "remoteDeskUserUuid"), textOf(decoded, "sender")));
+        m_signalling.handleShowRtcMap();
+    } catch (const std::exception &error) {
+        zarvoPrint(QStringLiteral("breakRemoteRequest"), QString::fromUtf8(error.what()));
+    }
+}
+
+void ConnectState::onLogin()
+{
+    const RtcMap sessions = m_context.rtcMap;
+    for (const auto &[key, peer] : sessions)
+        detach(m_signalling.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver()));
+    m_context.rtcMap.clear();
+    m_signalling.handleShowRtcMap();
+    closeSignalling();
+    m_account.handleInitWs();
+}
+
+void ConnectState::onInitWs()
+{
+    if (m_context.store.isSystemRun.get())
+        detach(m_account.handleResetUser());
+    closeSignalling();
+    m_account.handleInitWs();
+}
+
+void ConnectState::onToastText(const QString &toast)
+{
+    try {
+        const Json decoded = parseJson(toast);
+        const int duration = decoded.at("duration").get<int>();
+        emit m_context.view.toastRequested(requiredText(decoded, "str"), duration);
+    } catch (const std::exception &error) {
+        zarvoPrint(QStringLiteral("toastText"), QString::fromUtf8(error.what()));
+    }
+}
+
+void ConnectState::handleNativeEvent(const QVariantMap &event)
+{
+    const QString type = event.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("stopPrivacyScreen")) {
+        const auto session = m_context.rtcMap.find(m_context.sender);
+        if (session != m_context.rtcMap.end())
+            session->second->handleDataChannelSend(QStringLiteral("slaveStopPrivacyScreen"), zarvoGetRandomString(8),
+                                                   Json{{"msg", "ok"}});
+    }
+}
+
+QCoro::Task<> ConnectState::stopService()
+{
+    try {
+        co_await withTimeLimit(ZarvoSimulatorPlatform::instance().stopService(), kStopServiceLimit,
+                               QStringLiteral("stopService"));
+    } catch (const NativeError &error) {
+        zarvoPrint(nativeErrorLine(QStringLiteral("stopService"), error));
+    }
+}
+
+QCoro::Task<> ConnectState::runExitSequence()
+{
+    try {
+        co_await withTimeLimit(stopService(), kExitStopLimit, QStringLiteral("stopService"));
+    } catch (const TimeLimitExceeded &) {
+        zarvoPrint(QStringLiteral("Stopping service timed out, returning success."));
+    } catch (const std::exception &error) {
+        zarvoPrint(QStringLiteral("Error stopping service: ") + QString::fromUtf8(error.what()));
+    }
+    co_await m_cleanup.handleClose();
+    m_exitTimer = Clock::instance().callAfter(kExitDelay, [this] { m_exitProcess(0); });
+}
+
+}  // namespace zarvo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "account_presence.h"
+#include "core/observable.h"
+#include "session_cleanup.h"
+#include "session_context.h"
+#include "signalling_events.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+namespace zarvo {
+
+class Controller;
+
+// The connection controller of a process: it watches the store fields the bridge writes, brings the
+// device online (service process) or restores the account (UI process), owns the sessions, and runs
+// the exit sequence. A thin owner: each subject lives in its own part.
+class ConnectState {
+public:
+    // `exitProcess` ends the process with the given code.
+    ConnectState(Controller &store, std::function<void(int)> exitProcess);
+    ~ConnectState();
+    ConnectState(const ConnectState &) = delete;
+    ConnectState &operator=(const ConnectState &) = delete;
+
+    // Prints "initState" and runs init() without waiting for it.
+    void start();
+    QCoro::Task<> init();
+    // Asks the native side to stop the service, waiting at most 5 s; native errors are printed.
+    QCoro::Task<> stopService();
+
+    SessionContext &context() { return m_context; }
+    SessionView &view() { return m_context.view; }
+    AccountPresence &account() { return m_account; }
+    SignallingEvents &signalling() { return m_signalling; }
+    SessionCleanup &cleanup() { return m_cleanup; }
+
+private:
+    void registerWatchers();
+    QCoro::Task<> initialiseDisplays();
+    void handleNativeEvent(const QVariantMap &event);
+    void closeSignalling();
+    void onBreakRemoteRequest(const QString &request);
+    void onLogin();
+    void onInitWs();
+    void onToastText(const QString &toast);
+    QCoro::Task<> runExitSequence();
+
+    SessionContext m_context;
+    SessionCleanup m_cleanup{m_context};
+    SignallingEvents m_signalling{m_context, m_cleanup};
+    AccountPresence m_account{m_context, m_signalling};
+    std::function<void(int)> m_exitProcess;
+    std::vector<Subscription> m_watchers;
+    QMetaObject::Connection m_nativeEvents;
+    Timer m_exitTimer;
+};
+
+}  // namespace zarvo

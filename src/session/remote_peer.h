@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace zarvo {
+
+// What the session machinery needs of one live remote session (a peer connection with its data
+// channel). The WebRTC layer provides it; tests use fakes.
+class RemotePeer {
+public:
+    virtual ~RemotePeer() = default;
+
+    virtual QString remoteDeskUserUuid() const = 0;  // the controller's device code
+    virtual QString receiver() const = 0;            // the controller's signalling socket id
+    virtual bool dataChannelOpen() const = 0;
+    // Sends one data-channel message {msgType, requestId, data}; dropped while the channel is not open.
+    virtual void handleDataChannelSend(const QString &msgType, const QString &requestId, const Json &data) = 0;
+    virtual void close() = 0;
+};
+
+// Live sessions by the controller's socket id, in key order.
+using RtcMap = std::map<QString, std::shared_ptr<RemotePeer>>;
+
+}  // namespace zarvo

@@ -1,0 +1,30 @@
+#include "session_cleanup.h"
+
+#include "core/async.h"
+#include "core/log.h"
+#include "session_context.h"
+
+namespace zarvo {
+
+namespace {
+constexpr int kDisplaysRemovedAfterASession = 8;
+}
+
+QCoro::Task<> SessionCleanup::handleClose()
+{
+    try {
+        DisplayControl &display = m_context.display;
+        detach(display.changePrivacyScreen(0, QString(), QString()));
+        detach(display.disableVisualEffects(false));
+        if (m_context.rtcMap.empty())
+            m_context.screenStreams.clear();
+        for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
+            detach(display.removeDisplay(displayId));
+        display.virtualDisplayIds().clear();
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+    }
+    co_return;
+}
+
+}  // namespace zarvo

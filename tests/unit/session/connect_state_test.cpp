@@ -1,0 +1,158 @@
+#include "core/controller.h"
+#include "fake_peer.h"
+#include "session/connect_state.h"
+#include "test_environment.h"
+#include "wait.h"
+
+#include <QSignalSpy>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ConnectStateTest : public test::AgentTest {
+protected:
+    ConnectStateTest() { store().isSystemRun.set(true); }
+
+    Controller &store() { return Controller::instance(); }
+    QString memoryLog() { return store().logList.get().join('\n'); }
+    std::shared_ptr<test::FakePeer> addSession(const QString &key, const QString &remote)
+    {
+        auto peer = std::make_shared<test::FakePeer>(key, remote);
+        state.context().rtcMap[key] = peer;
+        return peer;
+    }
+
+    QList<int> exitCodes;
+    ConnectState state{Controller::instance(), [this](int code) { exitCodes.append(code); }};
+};
+
+TEST_F(ConnectStateTest, StatusAndIdChangesReachTheUi)
+{
+    test::run(state.init());
+    store().socketStatus.set("connecting");
+    store().socketId.set("abc");
+    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"updateSocketStatus","data":"{\"socketStatus\":\"connecting\"}"})"));
+    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"updateSocketId","data":"{\"socketId\":\"abc\"}"})"));
+}
+
+TEST_F(ConnectStateTest, ServiceStartTurnsThePrivacyScreenOnAfterTheDisplays)
+{
+    test::run(state.init());
+    const QStringList methods = native().methodsCalled();
+    const QStringList expected{"updateMonitors", "getAllScreenResolutions", "initParsecVdd", "changePrivacyScreen"};
+    EXPECT_EQ(methods, expected);
+    EXPECT_EQ(native().callsOf("changePrivacyScreen")[0].arguments.value("mode"), 1);
+    EXPECT_EQ(state.context().display.screenResolutions().size(), 1u);
+}
+
+TEST_F(ConnectStateTest, LoginEndsEverySessionAndPublishesAnEmptyList)
+{
+    test::run(state.init());
+    auto first = addSession("ctrl-a", "AAAA0001");
+    auto second = addSession("ctrl-b", "BBBB0002");
+    store().deskUserUuid.set("AB12CD34");
+    store().loginTrigger.set("x1");
+    EXPECT_EQ(first->closed, 1);
+    EXPECT_EQ(second->closed, 1);
+    EXPECT_TRUE(state.context().rtcMap.empty());
+    EXPECT_EQ(store().showRtcMap.get(), QVariantMap());
+    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"setShowRtcMap","data":"{}")"));
+}
+
+TEST_F(ConnectStateTest, BreakRequestEndsThatSessionOnly)
+{
+    test::run(state.init());
+    auto kept = addSession("ctrl-a", "AAAA0001");
+    auto ended = addSession("ctrl-b", "BBBB0002");
+    store().breakRemoteRequest.set(R"({"remoteDeskUserUuid":"BBBB0002","sender":"ctrl-b"})");
+    EXPECT_EQ(ended->closed, 1);
+    EXPECT_EQ(kept->closed, 0);
+    EXPECT_EQ(store().showRtcMap.get(), (QVariantMap{{"ctrl-a", QVariantMap{{"remoteDeskUserUuid", "AAAA0001"}}}}));
+
+    store().breakRemoteRequest.set("not json");  // fails without effect
+    EXPECT_EQ(state.context().rtcMap.size(), 1u);
+}
+
+TEST_F(ConnectStateTest, ToastTextShowsItsTextForItsDuration)
+{
+    test::run(state.init());
+    QSignalSpy toasts(&state.view(), &SessionView::toastRequested);
+    store().toastText.set(R"({"str":"hello","duration":3000,"id":"12345678"})");
+    store().toastText.set("{broken");
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0][0].toString(), "hello");
+    EXPECT_EQ(toasts[0][1].toInt(), 3000);
+}
+
+TEST_F(ConnectStateTest, StopPrivacyScreenEventReachesTheLatestSession)
+{
+    test::run(state.init());
+    native().pushEvent({{"type", "stopPrivacyScreen"}});  // no session under sender: nothing
+    auto peer = addSession("ctrl-a", "AAAA0001");
+    state.context().sender = "ctrl-a";
+    native().pushEvent({{"type", "captureScreen"}, {"code", 1}});
+    native().pushEvent({{"type", "stopPrivacyScreen"}});
+    ASSERT_EQ(peer->sent.size(), 1);
+    EXPECT_EQ(peer->sent[0].first, "slaveStopPrivacyScreen");
+    EXPECT_EQ(peer->sent[0].second, (Json{{"msg", "ok"}}));
+}
+
+TEST_F(ConnectStateTest, ExitEndsTheProcessEvenWhenStopServiceNeverAnswers)
+{
+    test::run(state.init());
+    native().hang("stopService");
+    native().clearCalls();
+    store().exitTrigger.set("1");
+    advance(999ms);
+    EXPECT_TRUE(exitCodes.isEmpty());
+    advance(1ms);
+    EXPECT_TRUE(consoleHas("Stopping service timed out, returning success."));
+    // The clean-up: privacy screen off, effects restored, eight displays removed.
+    EXPECT_EQ(native().callsOf("changePrivacyScreen").value(0).arguments.value("mode"), 0);
+    EXPECT_EQ(native().callsOf("removeDisplay").size(), 8);
+    advance(499ms);
+    EXPECT_TRUE(exitCodes.isEmpty());
+    advance(1ms);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+TEST_F(ConnectStateTest, ExitAfterAFailedStopServiceStillEnds)
+{
+    test::run(state.init());
+    native().answer("stopService", FakePlatform::Failure{"no systemd"});
+    store().exitTrigger.set("1");
+    advance(500ms);
+    EXPECT_TRUE(consoleHas("stopService-错误: 'no systemd'"));
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+TEST_F(ConnectStateTest, SignallingIsOnlyForALoggedInServiceProcess)
+{
+    test::run(state.init());
+    state.account().handleInitWs();
+    EXPECT_TRUE(memoryLog().contains("====没登录，不能handleInitWs==="));
+    store().isSystemRun.set(false);
+    state.account().handleInitWs();
+    EXPECT_TRUE(memoryLog().contains("====当前模式不能handleInitWs==="));
+    EXPECT_EQ(state.context().ws, nullptr);
+}
+
+TEST_F(ConnectStateTest, KeepAliveSkipsWhileNotConnected)
+{
+    store().deskUserUuid.set("AB12CD34");
+    store().socketId.set("sid");
+    store().socketStatus.set("reconnecting");
+    state.account().handleKeepAlive();
+    for (const char *line : {"deskUserUuid:AB12CD34", "socketId:sid", "socketStatus:reconnecting", "不执行fetchWsKeepAlive"})
+        EXPECT_TRUE(consoleHas(line)) << line;
+    advance(6s);  // the timer runs the step again
+    int skips = 0;
+    for (const QString &line : console())
+        skips += line.contains("不执行fetchWsKeepAlive");
+    EXPECT_EQ(skips, 2);
+}
+
+}  // namespace
+}  // namespace zarvo
