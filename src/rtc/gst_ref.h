@@ -58,25 +58,13 @@ struct GstCapsDeleter {
 struct GstStructureDeleter {
     void operator()(GstStructure *structure) const { gst_structure_free(structure); }
 };
-struct GstPromiseDeleter {
-    void operator()(GstPromise *promise) const { gst_promise_unref(promise); }
-};
-struct GErrorDeleter {
-    void operator()(GError *error) const { g_error_free(error); }
-};
 struct GCharDeleter {
     void operator()(gchar *text) const { g_free(text); }
-};
-struct GstBufferDeleter {
-    void operator()(GstBuffer *buffer) const { gst_buffer_unref(buffer); }
 };
 
 using CapsPtr = std::unique_ptr<GstCaps, GstCapsDeleter>;
 using StructurePtr = std::unique_ptr<GstStructure, GstStructureDeleter>;
-using PromisePtr = std::unique_ptr<GstPromise, GstPromiseDeleter>;
-using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 using GCharPtr = std::unique_ptr<gchar, GCharDeleter>;
-using BufferPtr = std::unique_ptr<GstBuffer, GstBufferDeleter>;
 
 using ElementRef = GObjectRef<GstElement>;
 using PadRef = GObjectRef<GstPad>;

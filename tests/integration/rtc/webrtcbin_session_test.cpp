@@ -1,3 +1,4 @@
+#include "core/deployment_settings.h"
 #include "desktop_scene.h"
 #include "pulse_server.h"
 #include "rtc/gst_elements.h"
@@ -140,6 +141,28 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
     releaseScreenStreams(streams);
     zarvo::test::pumpEvents(std::chrono::milliseconds(200));
     EXPECT_TRUE(liveElements().isEmpty()) << QStringList(liveElements().keys()).join(' ').toStdString();
+}
+
+TEST_F(WebrtcbinSessionTest, Vp8IsTheDeploymentsFallbackEncoder)
+{
+    {
+        zarvo::test::ScopedEnv vp8("ZARVODESK_VIDEO_ENCODER", "vp8");
+        DeploymentSettings::reloadForTesting();
+        QList<ScreenStream> streams = capture();
+        auto rtc = session();
+        addSessionTracks(*rtc->peerConnection(), streams, {0});
+        const auto offer = zarvo::test::run(rtc->handleOffer(3));
+        ASSERT_TRUE(offer);
+        EXPECT_TRUE(offer->sdp.contains("VP8/90000")) << offer->sdp.toStdString();
+        EXPECT_EQ(liveElements().value("vp8enc"), 1);
+        EXPECT_EQ(liveElements().value("x264enc"), 0);
+        TuningTarget target{rtc->peerConnection(), {{0, scene.monitorList()[0].toMap()}}, {0}};
+        zarvo::test::run(changeMaxBitrate(target, "1.5"));
+        EXPECT_FALSE(consoleHas("changeMaxBitrate-成功 --- false"));
+        rtc->close();
+        releaseScreenStreams(streams);
+    }
+    DeploymentSettings::reloadForTesting();
 }
 
 TEST_F(WebrtcbinSessionTest, CaptureFailuresKeepWhatWasCapturedBefore)
