@@ -9,6 +9,7 @@
 #include "net/user_api.h"
 #include "net/ws_api.h"
 #include "session_context.h"
+#include "session_list.h"
 #include "signalling/ws_class.h"
 #include "signalling_events.h"
 #include "api_answer.h"
@@ -154,7 +155,7 @@ QCoro::Task<> AccountPresence::handleResetUser()
     for (const auto &[key, peer] : sessions)
         detach(m_events.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver()));
     m_context.rtcMap.clear();
-    m_events.handleShowRtcMap();
+    handleShowRtcMap(m_context);
     const auto alive = m_alive;
     co_await handleUserCache();
     if (!*alive)

@@ -9,6 +9,7 @@
 #include "core/random_string.h"
 #include "json_members.h"
 #include "platform/zarvo_simulator_platform.h"
+#include "session_list.h"
 #include "signalling/ws_class.h"
 
 namespace zarvo {
@@ -31,10 +32,10 @@ QString statusFrame(const char *type, const char *member, const QString &value)
 ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProcess)
     : m_context(store), m_exitProcess(std::move(exitProcess))
 {
-    // Until the command dispatcher exists, commands from signalling are only logged.
-    m_signalling.setCommandDispatcher([](const QString &command) {
+    // Until the command dispatcher exists, commands are only logged.
+    m_context.handleMsg = [](const QString &command) {
         zarvoPrint(QStringLiteral("handleMsg (not dispatched)"), maskCredentials(command));
-    });
+    };
 }
 
 ConnectState::~ConnectState()
@@ -112,7 +113,7 @@ void ConnectState::onBreakRemoteRequest(const QString &request)
     try {
         const Json decoded = parseJson(request);
         detach(m_signalling.handleWsBreakRemote(textOf(decoded, "remoteDeskUserUuid"), textOf(decoded, "sender")));
-        m_signalling.handleShowRtcMap();
+        handleShowRtcMap(m_context);
     } catch (const std::exception &error) {
         zarvoPrint(QStringLiteral("breakRemoteRequest"), QString::fromUtf8(error.what()));
     }
@@ -124,7 +125,7 @@ void ConnectState::onLogin()
     for (const auto &[key, peer] : sessions)
         detach(m_signalling.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver()));
     m_context.rtcMap.clear();
-    m_signalling.handleShowRtcMap();
+    handleShowRtcMap(m_context);
     closeSignalling();
     m_account.handleInitWs();
 }

@@ -3,6 +3,7 @@
 #include "account_presence.h"
 #include "core/observable.h"
 #include "session_cleanup.h"
+#include "remote_sessions.h"
 #include "session_context.h"
 #include "signalling_events.h"
 
@@ -38,6 +39,7 @@ public:
     AccountPresence &account() { return m_account; }
     SignallingEvents &signalling() { return m_signalling; }
     SessionCleanup &cleanup() { return m_cleanup; }
+    RemoteSessions &sessions() { return m_sessions; }
 
 private:
     void registerWatchers();
@@ -52,7 +54,8 @@ private:
 
     SessionContext m_context;
     SessionCleanup m_cleanup{m_context};
-    SignallingEvents m_signalling{m_context, m_cleanup};
+    RemoteSessions m_sessions{m_context, m_cleanup};
+    SignallingEvents m_signalling{m_context, m_cleanup, m_sessions};
     AccountPresence m_account{m_context, m_signalling};
     std::function<void(int)> m_exitProcess;
     std::vector<Subscription> m_watchers;

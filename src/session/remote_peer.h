@@ -9,6 +9,10 @@
 
 namespace zarvo {
 
+namespace rtc {
+class PeerConnection;
+}
+
 // What the session machinery needs of one live remote session (a peer connection with its data
 // channel). The WebRTC layer provides it; tests use fakes.
 class RemotePeer {
@@ -21,6 +25,8 @@ public:
     // Sends one data-channel message {msgType, requestId, data}; dropped while the channel is not open.
     virtual void handleDataChannelSend(const QString &msgType, const QString &requestId, const Json &data) = 0;
     virtual void close() = 0;
+    // The peer connection whose senders stream tuning rewrites; none for a session without media.
+    virtual rtc::PeerConnection *peerConnection() const { return nullptr; }
 };
 
 // Live sessions by the controller's socket id, in key order.

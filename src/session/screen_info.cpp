@@ -10,9 +10,9 @@ Json handleScreenInfo(const SessionContext &context)
     Json records = Json::array();
     for (const auto &[screenId, monitor] : context.display.screenResolutions()) {
         QString streamId;
-        for (const CapturedStream &stream : context.screenStreams) {
-            if (stream.screenIndex == screenId)
-                streamId = stream.streamId;
+        for (const rtc::ScreenStream &stream : context.screenStreams) {
+            if (!stream.isAudio && stream.screenIndex == screenId && stream.stream)
+                streamId = stream.stream->id();
         }
         const QVariantMap size = monitor.value(QStringLiteral("size")).toMap();
         const QVariantMap origin = monitor.value(QStringLiteral("origin")).toMap();

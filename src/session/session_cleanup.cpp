@@ -17,7 +17,7 @@ QCoro::Task<> SessionCleanup::handleClose()
         detach(display.changePrivacyScreen(0, QString(), QString()));
         detach(display.disableVisualEffects(false));
         if (m_context.rtcMap.empty())
-            m_context.screenStreams.clear();
+            rtc::releaseScreenStreams(m_context.screenStreams);
         for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
             detach(display.removeDisplay(displayId));
         display.virtualDisplayIds().clear();

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "display_control.h"
+#include "file_chunks.h"
 #include "remote_peer.h"
 
 #include "core/clock.h"
+#include "core/json.h"
+#include "rtc/screen_streams.h"
 #include "signalling/ws_class.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace zarvo {
@@ -25,13 +30,6 @@ signals:
     void accountDialogRequested();
 };
 
-// One captured media stream as the session machinery sees it.
-struct CapturedStream {
-    QString streamId;
-    int screenIndex = -1;  // position in the capture source list; -1 for sound
-    bool isAudio = false;
-};
-
 // The state that the connection controller's parts share. ConnectState owns it.
 struct SessionContext {
     explicit SessionContext(Controller &store) : store(store), display(store) {}
@@ -45,7 +43,12 @@ struct SessionContext {
     Timer keepAliveTimer;
     RtcMap rtcMap;                // live sessions by controller socket id
     QString sender;               // controller socket id of the most recent session
-    QList<CapturedStream> screenStreams;  // shared by every session, released with the last
+    QList<rtc::ScreenStream> screenStreams;  // shared by every session, released with the last
+    QList<int> selectScreen;      // screen positions the latest controller asked for
+    Json rtcParams = Json::object();  // the latest session parameters, changed by the controller's commands
+    FileChunks fileChunks;            // binary frames of each file transfer, by key
+    // The command dispatcher: one command text {msgType, data} from signalling or a data channel.
+    std::function<void(const QString &command)> handleMsg;
 };
 
 }  // namespace zarvo

@@ -6,26 +6,21 @@
 
 #include <QCoroTask>
 
-#include <functional>
 #include <memory>
 
 namespace zarvo {
 
 struct SessionContext;
 class SessionCleanup;
+class RemoteSessions;
 
 // What the signalling server sends, and ending sessions from this side: the event handlers of each
 // new connection, the TURN settings and their verification, leave and break, and the session list the
 // UI shows.
 class SignallingEvents {
 public:
-    // Hands a command text {msgType, data} to the command dispatcher.
-    using CommandDispatcher = std::function<void(const QString &command)>;
-
-    SignallingEvents(SessionContext &context, SessionCleanup &cleanup);
+    SignallingEvents(SessionContext &context, SessionCleanup &cleanup, RemoteSessions &sessions);
     ~SignallingEvents();
-
-    void setCommandDispatcher(CommandDispatcher dispatcher) { m_dispatch = std::move(dispatcher); }
 
     // Registers every handler (and the catch-all) on a new connection.
     void handleWsOnEvent(const WsClass::Socket &socket);
@@ -35,7 +30,6 @@ public:
     void handleWsLeaveRemoteResult(const Json &payload);
     QCoro::Task<> handleWsBreakRemote(QString remoteDeskUserUuid, QString key);
     QCoro::Task<> handleFetchWsBreakRemote(QString remoteDeskUserUuid, QString key);
-    void handleShowRtcMap();
     QCoro::Task<> handleWsPhoneShowGlobalMaskResult(Json payload);
     QCoro::Task<> handleWsPhoneRemoveGlobalMaskResult(Json payload);
 
@@ -45,7 +39,7 @@ private:
 
     SessionContext &m_context;
     SessionCleanup &m_cleanup;
-    CommandDispatcher m_dispatch;
+    RemoteSessions &m_sessions;
     Timer m_turnRetry;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

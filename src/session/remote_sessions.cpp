@@ -1,0 +1,320 @@
+#include "remote_sessions.h"
+
+#include "core/async.h"
+#include "core/controller.h"
+#include "core/log.h"
+#include "core/masking.h"
+#include "core/random_string.h"
+#include "file_chunks.h"
+#include "json_members.h"
+#include "rtc/rtc_class.h"
+#include "rtc/screen_streams.h"
+#include "rtc/stream_tuning.h"
+#include "rtc_remote_peer.h"
+#include "session_cleanup.h"
+#include "session_context.h"
+#include "session_list.h"
+#include "stream_target.h"
+#include "toast.h"
+#include "value_text.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+namespace zarvo {
+
+namespace {
+
+constexpr int kRefusalToastMs = 2000;
+constexpr int kOfferToastMs = 3000;
+constexpr double kUnparsedOfferBitrate = 0.1;
+
+Json firstArgument(const Json &arguments)
+{
+    return arguments.is_array() && !arguments.empty() ? arguments[0] : Json();
+}
+
+QString shown(const Json &payload)
+{
+    return dumpCompact(maskCredentials(payload));
+}
+
+Json member(const Json &object, const char *name)
+{
+    if (!object.is_object())
+        return Json();
+    const auto found = object.find(name);
+    return found != object.end() ? *found : Json();
+}
+
+QString storeText(const QVariantMap &server, const char *name)
+{
+    return server.value(QString::fromLatin1(name)).toString();
+}
+
+Json candidateJson(const rtc::IceCandidate &candidate)
+{
+    Json line = Json::object();
+    line["candidate"] = candidate.candidate ? Json(toStd(*candidate.candidate)) : Json();
+    line["sdpMid"] = candidate.sdpMid ? Json(toStd(*candidate.sdpMid)) : Json();
+    line["sdpMLineIndex"] = candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json();
+    return line;
+}
+
+rtc::IceCandidate candidateOf(const Json &candidate)
+{
+    rtc::IceCandidate parsed;
+    if (const Json text = member(candidate, "candidate"); text.is_string())
+        parsed.candidate = toQString(text);
+    if (const Json mid = member(candidate, "sdpMid"); mid.is_string())
+        parsed.sdpMid = toQString(mid);
+    if (const Json index = member(candidate, "sdpMLineIndex"); index.is_number_integer())
+        parsed.sdpMLineIndex = index.get<int>();
+    return parsed;
+}
+
+}  // namespace
+
+RemoteSessions::RemoteSessions(SessionContext &context, SessionCleanup &cleanup) : m_context(context), m_cleanup(cleanup) {}
+
+RemoteSessions::~RemoteSessions() = default;
+
+void RemoteSessions::registerHandlers(const WsClass::Socket &socket)
+{
+    socket->on(QStringLiteral("startRtcResult"),
+               [this](const Json &arguments) { handleWsStartRtcResult(firstArgument(arguments)); });
+    socket->on(QStringLiteral("nativeWebRtcAnswer"),
+               [this](const Json &arguments) { detach(handleWsNativeWebRtcAnswer(firstArgument(arguments))); });
+    socket->on(QStringLiteral("nativeWebRtcCandidate"),
+               [this](const Json &arguments) { detach(handleWsNativeWebRtcCandidate(firstArgument(arguments))); });
+}
+
+void RemoteSessions::handleWsStartRtcResult(const Json &payload)
+{
+    zarvoPrint(QStringLiteral("===startRtcResult==="), shown(payload));
+    const Json code = member(payload, "code");
+    if (!code.is_number_integer() || code.get<qint64>() != 0) {
+        showToastEverywhere(m_context.view, textOf(payload, "msg"), kRefusalToastMs);
+        return;
+    }
+    const Json data = member(payload, "data");
+    if (!data.is_object()) {
+        zarvoPrint(QStringLiteral("startRtcResult without session parameters"));
+        return;
+    }
+    m_context.rtcParams = data;
+    m_context.selectScreen.clear();
+    for (const Json &screen : member(data, "selectScreen")) {
+        if (screen.is_number_integer())
+            m_context.selectScreen.append(screen.get<int>());
+    }
+    m_context.sender = textOf(data, "sender");
+    detach(handleStartRemote(m_context.sender, textOf(data, "deskUserUuid")));
+}
+
+RemoteSessions::TurnChoice RemoteSessions::chooseTurnServer() const
+{
+    const Json &params = m_context.rtcParams;
+    if (member(params, "forceUseMasterTurnserver") == Json(true)) {
+        const Json server = parseJson(textOf(params, "turnServer"));
+        return {textOf(server, "urls"), textOf(server, "username"), textOf(server, "credential")};
+    }
+    const Controller &store = m_context.store;
+    const QVariantMap custom = store.customTurnServer.get();
+    const QVariantMap server = custom.value(QStringLiteral("open")).toBool() ? custom : store.turnServer.get();
+    return {storeText(server, "urls"), storeText(server, "username"), storeText(server, "credential")};
+}
+
+QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUserUuid)
+{
+    auto created = std::make_unique<rtc::RTCClass>(
+        sender, deskUserUuid, [this] { dataChannelOpenCb(); },
+        [this](const rtc::DataChannelMessage &message) { dataChannelMessageCb(message); },
+        [this, sender](const QString &) { closeCb(sender); }, m_factory);
+    QPointer<rtc::RTCClass> rtc = created.get();
+    m_context.rtcMap[sender] = std::make_shared<RtcRemotePeer>(std::move(created));
+    armSessionTimeout(sender);
+    try {
+        const TurnChoice turn = chooseTurnServer();
+        if (turn.urls.isEmpty()) {
+            showToastEverywhere(m_context.view, QStringLiteral("中继服务器为空"), kRefusalToastMs);
+            co_return;
+        }
+        co_await rtc->init(turn.urls, turn.username, turn.credential);
+        if (!rtc)
+            throw std::runtime_error("the session ended while it started");
+        connect(rtc->peerConnection(), &rtc::PeerConnection::iceCandidate, rtc,
+                [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
+                    sendCandidate(sender, deskUserUuid, candidate);
+                });
+        co_await handleStream();
+        if (!rtc)
+            throw std::runtime_error("the session ended while it started");
+        rtc::addSessionTracks(*rtc->peerConnection(), m_context.screenStreams, m_context.selectScreen);
+        const auto offer = co_await handleOffer(sender);
+        co_await applyInitialStreamParameters();
+        if (!m_context.ws) {
+            zarvoPrint(QStringLiteral("ws错误"));
+            co_return;
+        }
+        if (!offer)
+            throw std::runtime_error("no offer to send");
+        const Controller &store = m_context.store;
+        Json data = Json::object();
+        data["room_id"] = toStd(store.deskUserUuid.get());
+        data["deskUserUuid"] = toStd(store.deskUserUuid.get());
+        data["remoteDeskUserUuid"] = toStd(textOf(m_context.rtcParams, "deskUserUuid"));
+        data["sender"] = toStd(store.socketId.get());
+        data["receiver"] = toStd(textOf(m_context.rtcParams, "sender"));
+        data["sdp"] = Json{{"type", "offer"}, {"sdp", toStd(offer->sdp)}};
+        m_context.ws->send(QStringLiteral("nativeWebRtcOffer"), zarvoGetRandomString(8), data);
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()), QStringLiteral("handleStartRemote错误"));
+    }
+}
+
+QCoro::Task<> RemoteSessions::applyInitialStreamParameters()
+{
+    const Json &params = m_context.rtcParams;
+    co_await rtc::changeMinBitrate(tuningTarget(m_context), textForm(member(params, "minBitrate")));
+    co_await rtc::changeMaxBitrate(tuningTarget(m_context), textForm(member(params, "maxBitrate")));
+    co_await rtc::changeResolutionRatio(tuningTarget(m_context), textForm(member(params, "resolutionRatio")));
+    co_await rtc::changeDegradationPreference(tuningTarget(m_context), textForm(member(params, "degradationPreference")));
+    co_await rtc::changeMaxFramerate(tuningTarget(m_context), textForm(member(params, "maxFramerate")));
+}
+
+void RemoteSessions::sendCandidate(const QString &sender, const QString &remoteDeskUserUuid,
+                                   const rtc::IceCandidate &candidate)
+{
+    if (!m_context.ws)
+        return;
+    const Controller &store = m_context.store;
+    Json data = Json::object();
+    data["candidate"] = candidateJson(candidate);
+    data["sender"] = toStd(store.socketId.get());
+    data["receiver"] = toStd(sender);
+    data["room_id"] = toStd(m_context.roomId);
+    data["deskUserUuid"] = toStd(store.deskUserUuid.get());
+    data["remoteDeskUserUuid"] = toStd(remoteDeskUserUuid);
+    m_context.ws->send(QStringLiteral("nativeWebRtcCandidate"), zarvoGetRandomString(8), data);
+}
+
+QCoro::Task<> RemoteSessions::handleStream()
+{
+    // A session that starts while another one captures waits for that capture instead of
+    // capturing every screen a second time.
+    while (m_capturing)
+        co_await qCoro(this, &RemoteSessions::streamsCaptured);
+    if (!m_context.screenStreams.isEmpty())
+        co_return;
+    QVariantList monitors;
+    for (const auto &[screenId, monitor] : m_context.display.screenResolutions())
+        monitors.append(monitor);
+    rtc::CaptureSettings settings;
+    settings.hideCursor = member(m_context.rtcParams, "hide_cursor") == Json(true);
+    settings.audioInput = textOf(m_context.rtcParams, "audioInput");
+    m_capturing = true;
+    QPointer<RemoteSessions> alive(this);
+    auto captured = co_await rtc::captureScreenStreams(monitors, settings);
+    if (!alive)
+        co_return;
+    m_context.screenStreams = std::move(captured);
+    m_capturing = false;
+    emit streamsCaptured();
+}
+
+double RemoteSessions::offerBitrate() const
+{
+    bool parsed = false;
+    const double value = textForm(member(m_context.rtcParams, "maxBitrate")).toDouble(&parsed);
+    return parsed ? value : kUnparsedOfferBitrate;
+}
+
+QCoro::Task<std::optional<rtc::SessionDescription>> RemoteSessions::handleOffer(QString sender)
+{
+    std::optional<rtc::SessionDescription> offer;
+    if (const auto session = m_context.rtcMap.find(sender); session != m_context.rtcMap.end()) {
+        const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
+        offer = co_await peer->rtc().handleOffer(offerBitrate());
+    }
+    if (!offer) {
+        zarvoPrint(QStringLiteral("handleOffer错误"));
+        showToastEverywhere(m_context.view, QStringLiteral("handleOffer错误"), kOfferToastMs);
+    }
+    co_return offer;
+}
+
+QCoro::Task<> RemoteSessions::handleWsNativeWebRtcAnswer(Json payload)
+{
+    zarvoPrint(QStringLiteral("===nativeWebRtcAnswer==="), shown(payload));
+    const auto session = m_context.rtcMap.find(textOf(payload, "sender"));
+    if (session == m_context.rtcMap.end())
+        co_return;
+    const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
+    if (co_await peer->rtc().handleAnswer(textOf(member(payload, "sdp"), "sdp"), offerBitrate()))
+        zarvoPrint(QStringLiteral("设置answer成功"));
+}
+
+QCoro::Task<> RemoteSessions::handleWsNativeWebRtcCandidate(Json payload)
+{
+    zarvoPrint(QStringLiteral("===nativeWebRtcCandidate==="), shown(payload));
+    const auto session = m_context.rtcMap.find(textOf(payload, "sender"));
+    if (session == m_context.rtcMap.end())
+        co_return;
+    const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
+    co_await peer->rtc().handleAddIceCandidate(candidateOf(member(payload, "candidate")));
+}
+
+void RemoteSessions::armSessionTimeout(const QString &sender)
+{
+    m_sessionTimeouts[sender] = Clock::instance().callAfter(kSessionTimeout, [this, sender] { onSessionTimeout(sender); });
+}
+
+void RemoteSessions::onSessionTimeout(const QString &sender)
+{
+    m_sessionTimeouts.erase(sender);
+    const auto session = m_context.rtcMap.find(sender);
+    if (session == m_context.rtcMap.end() || session->second->dataChannelOpen())
+        return;
+    // Dropping the entry also ends its peer connection: a half-made session keeps nothing running.
+    m_context.rtcMap.erase(session);
+    detach(m_cleanup.handleClose());
+    handleShowRtcMap(m_context);
+}
+
+void RemoteSessions::dataChannelOpenCb()
+{
+    zarvoPrint(QStringLiteral("===dataChannelOpenCb==="));
+    detach(m_context.display.disableVisualEffects(true, true));
+    handleShowRtcMap(m_context);
+}
+
+void RemoteSessions::closeCb(const QString &sender)
+{
+    zarvoPrint(QStringLiteral("移除rtc"));
+    if (const auto session = m_context.rtcMap.find(sender); session != m_context.rtcMap.end()) {
+        const auto peer = session->second;
+        m_context.rtcMap.erase(session);
+        peer->close();
+    }
+    m_sessionTimeouts.erase(sender);
+    detach(m_cleanup.handleClose());
+    handleShowRtcMap(m_context);
+}
+
+void RemoteSessions::dataChannelMessageCb(const rtc::DataChannelMessage &message)
+{
+    try {
+        if (message.binary) {
+            zarvoPrint(QStringLiteral("二进制消息"));
+            collectFileChunk(m_context.fileChunks, message.data);
+        } else if (m_context.handleMsg) {
+            m_context.handleMsg(message.text());
+        }
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+        zarvoPrint(QStringLiteral("jsonDecode错误"));
+    }
+}
+
+}  // namespace zarvo

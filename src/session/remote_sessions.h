@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "rtc/data_channel.h"
+#include "rtc/peer_connection.h"
+#include "signalling/ws_class.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <map>
+#include <optional>
+
+namespace zarvo {
+
+struct SessionContext;
+class SessionCleanup;
+
+// Starting and ending remote sessions in the service process: one peer connection per controller
+// the signalling server lets in, the screens and sound captured once and shared, the offer and the
+// controller's answer and candidates, the controller's messages, and the clean-up when a session ends.
+class RemoteSessions : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kSessionTimeout{30};
+
+    RemoteSessions(SessionContext &context, SessionCleanup &cleanup);
+    ~RemoteSessions() override;
+
+    // Makes the peer connections of later sessions (tests); the default is webrtcbin.
+    void setPeerConnectionFactory(rtc::PeerConnectionFactory factory) { m_factory = std::move(factory); }
+
+    // Registers the session events on a new signalling connection.
+    void registerHandlers(const WsClass::Socket &socket);
+
+    void handleWsStartRtcResult(const Json &payload);
+    QCoro::Task<> handleStartRemote(QString sender, QString deskUserUuid);
+    QCoro::Task<> handleStream();
+    QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(QString sender);
+    QCoro::Task<> handleWsNativeWebRtcAnswer(Json payload);
+    QCoro::Task<> handleWsNativeWebRtcCandidate(Json payload);
+
+signals:
+    void streamsCaptured();
+
+private:
+    struct TurnChoice {
+        QString urls;
+        QString username;
+        QString credential;
+    };
+    TurnChoice chooseTurnServer() const;
+    void armSessionTimeout(const QString &sender);
+    void onSessionTimeout(const QString &sender);
+    void dataChannelOpenCb();
+    void closeCb(const QString &sender);
+    void dataChannelMessageCb(const rtc::DataChannelMessage &message);
+    void sendCandidate(const QString &sender, const QString &remoteDeskUserUuid, const rtc::IceCandidate &candidate);
+    QCoro::Task<> applyInitialStreamParameters();
+    double offerBitrate() const;
+
+    SessionContext &m_context;
+    SessionCleanup &m_cleanup;
+    rtc::PeerConnectionFactory m_factory;
+    std::map<QString, Timer> m_sessionTimeouts;
+    bool m_capturing = false;
+};
+
+}  // namespace zarvo

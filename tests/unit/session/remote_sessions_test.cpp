@@ -1,0 +1,212 @@
+#include "../rtc/fake_webrtc.h"
+#include "core/controller.h"
+#include "rtc/media_stream.h"
+#include "session/connect_state.h"
+#include "session/value_text.h"
+#include "test_environment.h"
+#include "wait.h"
+
+#include <QtEndian>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using rtc::test::FakeDataChannel;
+using rtc::test::FakePeerConnection;
+using DataChannelState = rtc::DataChannelState;
+
+rtc::ScreenStream fakeStream(const QString &id, int screenIndex, bool isAudio)
+{
+    auto stream = std::make_shared<rtc::MediaStream>(id);
+    stream->addTrack(std::make_shared<rtc::MediaStreamTrack>(isAudio ? rtc::MediaKind::Audio : rtc::MediaKind::Video,
+                                                            id + "-track", nullptr));
+    return rtc::ScreenStream{stream, screenIndex, isAudio};
+}
+
+QByteArray chunkFrame(const QByteArray &header, const QByteArray &payload)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(header.size()), frame.data());
+    return frame + header + payload;
+}
+
+// Session start and end in the service process over fake peer connections; the captured streams are
+// already there, so no capture runs.
+class RemoteSessionsTest : public test::AgentTest {
+protected:
+    RemoteSessionsTest()
+    {
+        store().isSystemRun.set(true);
+        store().deskUserUuid.set("AB12CD34");
+        test::run(state.init());
+        state.sessions().setPeerConnectionFactory([this](const rtc::RtcConfiguration &configuration) {
+            auto peer = std::make_unique<FakePeerConnection>(configuration);
+            peers.append(peer.get());
+            return peer;
+        });
+        state.context().handleMsg = [this](const QString &command) { commands.append(command); };
+        state.context().screenStreams = {fakeStream("screen-0", 0, false), fakeStream("screen-1", 1, false),
+                                         fakeStream("sound", -1, true)};
+    }
+
+    Controller &store() { return Controller::instance(); }
+    SessionContext &context() { return state.context(); }
+    QString memoryLog() { return store().logList.get().join('\n'); }
+
+    // A go-ahead from the signalling server for controller `sender`.
+    void startSession(const QString &sender, Json extra = Json::object())
+    {
+        Json data{{"sender", toStd(sender)},
+                  {"deskUserUuid", "CTRL0001"},
+                  {"selectScreen", Json::array({1})},
+                  {"forceUseMasterTurnserver", true},
+                  {"turnServer", R"({"urls":"turn:127.0.0.1:3478","username":"u","credential":"secret-c"})"},
+                  {"maxBitrate", 2.5},
+                  {"maxFramerate", 30}};
+        data.update(extra);
+        state.sessions().handleWsStartRtcResult(Json{{"code", 0}, {"data", data}});
+        test::pumpEvents(50ms);
+    }
+    // The controller opens its channel on the newest peer connection.
+    std::shared_ptr<FakeDataChannel> openControllerChannel()
+    {
+        auto channel = std::make_shared<FakeDataChannel>("controller", DataChannelState::Open);
+        peers.last()->openPeerChannel(channel);
+        return channel;
+    }
+
+    QList<FakePeerConnection *> peers;
+    QStringList commands;
+    ConnectState state{Controller::instance(), [](int) {}};
+};
+
+TEST_F(RemoteSessionsTest, AGoAheadBuildsTheSessionWithTheSelectedScreensAndTheInitialParameters)
+{
+    startSession("ctrl-a");
+    ASSERT_EQ(peers.size(), 1);
+    FakePeerConnection &peer = *peers[0];
+    EXPECT_EQ(peer.configuration.iceServers[0].username, "u");
+    EXPECT_EQ(peer.configuration.iceServers[0].credential, "secret-c");
+    // The sound first (list order), then only screen 1.
+    EXPECT_EQ(peer.addedStreams, QStringList({"screen-1", "sound"}));
+    ASSERT_TRUE(peer.localDescription.has_value());
+    for (const auto &sender : peer.senders) {
+        EXPECT_EQ(sender->parameters.encodings[0].maxBitrate, 2500000);
+        EXPECT_EQ(sender->parameters.encodings[0].maxFramerate, 30);
+    }
+    // No signalling client in this test: the offer has nowhere to go.
+    EXPECT_TRUE(consoleHas("ws错误"));
+    EXPECT_FALSE(consoleHas("secret-c"));
+    EXPECT_EQ(context().sender, "ctrl-a");
+    EXPECT_EQ(context().selectScreen, QList<int>{1});
+}
+
+TEST_F(RemoteSessionsTest, TheTurnServerComesFromTheStoreUnlessTheSessionForcesOne)
+{
+    store().turnServer.set({{"urls", "turn:main.example:3478"}, {"username", "m"}, {"credential", "mc"}});
+    store().customTurnServer.set({{"open", true}, {"urls", "turn:own.example:3478"}, {"username", "o"}, {"credential", "oc"}});
+    startSession("ctrl-a", Json{{"forceUseMasterTurnserver", false}});
+    store().customTurnServer.set({{"open", false}, {"urls", "turn:own.example:3478"}, {"username", "o"}, {"credential", "oc"}});
+    startSession("ctrl-b", Json{{"forceUseMasterTurnserver", false}});
+    ASSERT_EQ(peers.size(), 2);
+    EXPECT_EQ(peers[0]->configuration.iceServers[0].username, "o");
+    EXPECT_EQ(peers[1]->configuration.iceServers[0].username, "m");
+}
+
+TEST_F(RemoteSessionsTest, RefusalsAndMissingRelaysAreToldAndTheHalfMadeSessionTimesOut)
+{
+    state.sessions().handleWsStartRtcResult(Json{{"code", 1}, {"msg", "设备忙"}});
+    EXPECT_TRUE(context().rtcMap.empty());
+    EXPECT_TRUE(memoryLog().contains("设备忙"));
+
+    startSession("ctrl-a", Json{{"turnServer", R"({"urls":""})"}});
+    EXPECT_TRUE(peers.isEmpty());
+    EXPECT_TRUE(memoryLog().contains("中继服务器为空"));
+    ASSERT_EQ(context().rtcMap.size(), 1u);
+    advance(29s);
+    EXPECT_EQ(context().rtcMap.size(), 1u);
+    advance(1s);
+    EXPECT_TRUE(context().rtcMap.empty());
+    EXPECT_EQ(store().showRtcMap.get(), QVariantMap());
+}
+
+TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndFileChunks)
+{
+    startSession("ctrl-a");
+    auto channel = openControllerChannel();
+    EXPECT_TRUE(consoleHas("===dataChannelOpenCb==="));
+    EXPECT_EQ(native().callsOf("disableVisualEffects").size(), 1);
+    EXPECT_TRUE(store().showRtcMap.get().contains("ctrl-a"));
+    advance(31s);
+    EXPECT_EQ(context().rtcMap.size(), 1u);
+
+    channel->receive(R"({"msgType":"delayTest","data":{"id":1}})");
+    EXPECT_EQ(commands, QStringList{R"({"msgType":"delayTest","data":{"id":1}})"});
+
+    channel->receive(chunkFrame(R"({"key":7,"index":0})", "hello"), true);
+    channel->receive(chunkFrame(R"({"key":7,"index":1})", "world"), true);
+    ASSERT_EQ(context().fileChunks[7].size(), 2);
+    EXPECT_EQ(context().fileChunks[7][1].buffer, "world");
+
+    // Frames that do not hold a header with an integer key are dropped.
+    for (const QByteArray &bad : {QByteArray("\x00\x00", 2), chunkFrame("not json", "x"), chunkFrame(R"({"key":"7"})", "x"),
+                                  chunkFrame(R"({"index":0})", "x")})
+        channel->receive(bad, true);
+    EXPECT_EQ(context().fileChunks.size(), 1u);
+    EXPECT_EQ(console().filter("jsonDecode错误").size(), 4);
+}
+
+TEST_F(RemoteSessionsTest, AnswersAndCandidatesReachOnlyTheirOwnSession)
+{
+    startSession("ctrl-a");
+    test::run(state.sessions().handleWsNativeWebRtcAnswer(Json{{"sender", "ctrl-a"}, {"sdp", {{"type", "answer"}, {"sdp", "v=0 answer"}}}}));
+    test::run(state.sessions().handleWsNativeWebRtcCandidate(
+        Json{{"sender", "ctrl-a"}, {"candidate", {{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"}, {"sdpMLineIndex", 0}}}}));
+    test::run(state.sessions().handleWsNativeWebRtcAnswer(Json{{"sender", "nobody"}, {"sdp", {{"sdp", "v=0 other"}}}}));
+    test::run(state.sessions().handleWsNativeWebRtcCandidate(Json{{"sender", "nobody"}, {"candidate", Json::object()}}));
+    ASSERT_TRUE(peers[0]->remoteDescription.has_value());
+    EXPECT_EQ(peers[0]->remoteDescription->sdp, "v=0 answer");
+    EXPECT_TRUE(consoleHas("设置answer成功"));
+    ASSERT_EQ(peers[0]->candidates.size(), 1);
+    EXPECT_EQ(peers[0]->candidates[0].sdpMLineIndex, 0);
+    EXPECT_FALSE(peers[0]->candidates[0].sdpMid.has_value());
+}
+
+TEST_F(RemoteSessionsTest, CapturedStreamsStayUntilTheLastSessionEndsAndRepeatedClosesAreHarmless)
+{
+    startSession("ctrl-a");
+    startSession("ctrl-b");
+    ASSERT_EQ(peers.size(), 2);
+    auto streams = context().screenStreams;
+
+    peers[0]->reportIce(rtc::IceConnectionState::Failed);
+    peers[0]->reportIce(rtc::IceConnectionState::Closed);
+    test::pumpEvents(20ms);
+    EXPECT_EQ(context().rtcMap.size(), 1u);
+    EXPECT_EQ(context().screenStreams.size(), 3);
+    EXPECT_FALSE(streams[0].stream->getVideoTracks()[0]->ended());
+
+    peers[1]->reportIce(rtc::IceConnectionState::Disconnected);
+    test::pumpEvents(20ms);
+    EXPECT_TRUE(context().rtcMap.empty());
+    EXPECT_TRUE(context().screenStreams.isEmpty());
+    EXPECT_TRUE(streams[0].stream->getVideoTracks().isEmpty() || streams[0].stream->getVideoTracks()[0]->ended());
+    // The closed session's later reports no longer reach the owner.
+    EXPECT_EQ(console().filter("移除rtc").size(), 2);
+}
+
+TEST(ValueTextTest, ValuesReadAsTheirTextForm)
+{
+    const std::pair<Json, QString> cases[] = {
+        {Json(30), "30"},          {Json(1.5), "1.5"},       {Json(2.0), "2.0"},
+        {Json(nullptr), "null"},   {Json("maintain-framerate"), "maintain-framerate"},
+        {Json(true), "true"},      {Json(-0.25), "-0.25"},   {Json(1e21), "1e+21"},
+        {Json::parse(R"({"a":1,"b":[2.0,"x"]})"), "{a: 1, b: [2.0, x]}"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(textForm(value), text) << value.dump();
+}
+
+}  // namespace
+}  // namespace zarvo
