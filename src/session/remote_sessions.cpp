@@ -220,6 +220,7 @@ QCoro::Task<> RemoteSessions::handleStream()
         co_return;
     m_context.screenStreams = std::move(captured);
     m_capturing = false;
+    zarvoPrint(QStringLiteral("handleStream captured"), QString::number(m_context.screenStreams.size()));
     emit streamsCaptured();
 }
 

@@ -9,7 +9,7 @@
 
 namespace zarvo::rtc::test {
 
-MediaStage::MediaStage(int width, int height, bool twoMonitors) : xvfb(width, height)
+MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide deviceSide) : xvfb(width, height)
 {
     if (!xvfb.running() || !pulse.running()) {
         m_problem = QStringLiteral("Xvfb or PulseAudio did not start");
@@ -34,8 +34,8 @@ MediaStage::MediaStage(int width, int height, bool twoMonitors) : xvfb(width, he
     QFile secrets(devserver.dataDir() + QStringLiteral("/secrets.json"));
     secrets.open(QIODevice::WriteOnly);
     secrets.write(QByteArray::fromStdString(
-        Json{{"signingSecret", "emFydm8tbWVkaWEtdGVzdHMtc2lnbmluZy1zZWNyZXQ="},
-             {"payloadKey", "0123456789abcdefghijklmnopqrstuv"},
+        Json{{"signingSecret", kSigningSecret},
+             {"payloadKey", kPayloadKey},
              {"turnUsername", kTurnUser},
              {"turnPassword", kTurnPassword}}
             .dump()));
@@ -48,11 +48,13 @@ MediaStage::MediaStage(int width, int height, bool twoMonitors) : xvfb(width, he
         m_problem = QString::fromUtf8(error.what());
         return;
     }
-    device = std::make_unique<DeviceHarness>(
-        DeviceHarness::Settings{devserver.signallingUrl(), kDeviceCode, scene->monitorList(), xvfb.name()});
-    if (!zarvo::test::waitUntil([&] { return device->joined(); }, std::chrono::seconds(10))) {
-        m_problem = QStringLiteral("the device did not join");
-        return;
+    if (deviceSide == DeviceSide::Harness) {
+        device = std::make_unique<DeviceHarness>(
+            DeviceHarness::Settings{devserver.signallingUrl(), kDeviceCode, scene->monitorList(), xvfb.name()});
+        if (!zarvo::test::waitUntil([&] { return device->joined(); }, std::chrono::seconds(10))) {
+            m_problem = QStringLiteral("the device did not join");
+            return;
+        }
     }
     browser = std::make_unique<BrowserDriver>();
     if (!browser->running())

@@ -19,15 +19,21 @@ namespace zarvo::rtc::test {
 // to it, and headless Chromium. ICE uses loopback.
 class MediaStage {
 public:
+    // Who plays the device: the in-process harness, or the caller (the real agent).
+    enum class DeviceSide { Harness, Caller };
+
     static constexpr const char *kDeviceCode = "AB12CD34";
     static constexpr const char *kPassword = "pass1234";
     static constexpr const char *kTurnUser = "zarvo@desk/1";
     static constexpr const char *kTurnPassword = "p@ss:w/rd%+ ?&";
+    static constexpr const char *kSigningSecret = "emFydm8tbWVkaWEtdGVzdHMtc2lnbmluZy1zZWNyZXQ=";
+    static constexpr const char *kPayloadKey = "0123456789abcdefghijklmnopqrstuv";
     static constexpr unsigned kLeftColour = 0xff0000;
     static constexpr unsigned kRightColour = 0x0000ff;
 
     // width x height split into two monitors of half the width (or one monitor, kLeftColour).
-    explicit MediaStage(int width = 1920, int height = 1080, bool twoMonitors = true);
+    explicit MediaStage(int width = 1920, int height = 1080, bool twoMonitors = true,
+                        DeviceSide deviceSide = DeviceSide::Harness);
     ~MediaStage();
 
     // What went wrong while setting up (empty when everything runs).

@@ -1,0 +1,106 @@
+#include "agent_device.h"
+#include "media_stage.h"
+#include "wait.h"
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using rtc::test::MediaStage;
+
+// The whole agent (service and UI process) against headless Chromium through the local service:
+// account restore, signalling, the session start, real capture and encoding, and the session's end.
+class AgentSessionTest : public test::AgentTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(stage.problem().isEmpty()) << stage.problem().toStdString();
+        device = std::make_unique<test::AgentDevice>(stage);
+        ASSERT_TRUE(device->waitUntilOnline()) << device->output().toStdString();
+    }
+
+    int openController(const QString &query)
+    {
+        const int page = stage.browser->open(stage.pageUrl(query));
+        EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status !== 'connecting'", 20s));
+        return page;
+    }
+    bool screensShowing(int page, int screens, const QString &size)
+    {
+        return stage.browser->waitFor(
+            page, QStringLiteral("Object.values(zarvo.screens).filter(s => s.frames > 5 && `${s.width}x${s.height}` === '%1')"
+                                 ".length === %2")
+                      .arg(size)
+                      .arg(screens));
+    }
+    std::string diagnostics(int page)
+    {
+        const QString agent = device->output();
+        return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                                                    "document.getElementById('log').textContent;")
+                              .dump() +
+               "\nagent:\n" + agent.right(6000).toStdString();
+    }
+
+    MediaStage stage{1920, 1080, true, MediaStage::DeviceSide::Caller};
+    std::unique_ptr<test::AgentDevice> device;
+};
+
+TEST_F(AgentSessionTest, AControllerSeesTheScreensAndHearsTheSoundUntilItLeaves)
+{
+    const int page = openController("screens=0,1&resolutionRatio=540");
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
+    // The controller's initial height request already scales both pictures.
+    EXPECT_TRUE(screensShowing(page, 2, "480x540")) << diagnostics(page);
+    const Json screens = stage.browser->eval(page, "return Object.values(zarvo.screens).map(s => s.colour);");
+    ASSERT_EQ(screens.size(), 2u) << screens.dump();
+    // Each video is its own monitor: the right one's colour in one, the left one (where the agent's
+    // own window opens) in the other.
+    QList<int> distancesToRight;
+    for (const Json &colour : screens)
+        distancesToRight.append(rtc::test::colourDistance(rtc::test::colourOf(toQString(colour)), MediaStage::kRightColour));
+    std::sort(distancesToRight.begin(), distancesToRight.end());
+    EXPECT_LT(distancesToRight[0], 60) << screens.dump();
+    EXPECT_GT(distancesToRight[1], 200) << screens.dump();
+    EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"));
+    EXPECT_TRUE(device->output().contains("===dataChannelOpenCb==="));
+
+    stage.browser->eval(page, "zarvo.leave(); return true;");
+    EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("===leaveRemoteResult==="); }, 15s))
+        << diagnostics(page);
+    // Nothing of the session's secrets reaches the agent's console.
+    EXPECT_FALSE(device->output().contains(MediaStage::kPassword));
+    EXPECT_FALSE(device->output().contains(MediaStage::kTurnPassword));
+}
+
+TEST_F(AgentSessionTest, ASecondControllerReusesTheCaptureAndEachLeavesOnItsOwn)
+{
+    const int first = openController("screens=0");
+    ASSERT_TRUE(stage.browser->waitFor(first, "zarvo.dataChannelOk", 40s)) << diagnostics(first);
+    const int second = openController("screens=1");
+    ASSERT_TRUE(stage.browser->waitFor(second, "zarvo.dataChannelOk", 40s)) << diagnostics(second);
+    EXPECT_TRUE(screensShowing(first, 1, "960x1080"));
+    EXPECT_TRUE(screensShowing(second, 1, "960x1080"));
+    EXPECT_EQ(device->countInOutput("handleStream captured"), 1);  // both screens and the sound, once
+
+    stage.browser->eval(first, "zarvo.leave(); return true;");
+    ASSERT_TRUE(test::waitUntil([&] { return device->output().contains("===leaveRemoteResult==="); }, 15s));
+    // The other controller keeps its picture.
+    EXPECT_TRUE(stage.browser->waitFor(second, "Object.values(zarvo.screens)[0].frames > 60")) << diagnostics(second);
+    stage.browser->eval(second, "zarvo.leave(); return true;");
+    EXPECT_TRUE(test::waitUntil([&] { return device->countInOutput("===leaveRemoteResult===") == 2; }, 15s));
+}
+
+TEST_F(AgentSessionTest, ARelayOnlyControllerReachesTheAgentThroughTheTurnServerItWasGiven)
+{
+    // The agent's TURN settings come from the service's encrypted configuration answer.
+    const int page = openController("screens=0&policy=relay&" + stage.turnQuery());
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
+    EXPECT_TRUE(screensShowing(page, 1, "960x1080"));
+    EXPECT_EQ(stage.browser->eval(page, "return (await zarvo.stats()).pair.local;"), "relay");
+    // The agent reached the TURN server with its percent-encoded credentials as well.
+    EXPECT_TRUE(device->output().contains("typ relay"));
+}
+
+}  // namespace
+}  // namespace zarvo
