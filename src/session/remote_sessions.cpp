@@ -278,6 +278,7 @@ void RemoteSessions::onSessionTimeout(const QString &sender)
     if (session == m_context.rtcMap.end() || session->second->dataChannelOpen())
         return;
     // Dropping the entry also ends its peer connection: a half-made session keeps nothing running.
+    zarvoPrint(QStringLiteral("session timed out without an open channel"), sender);
     m_context.rtcMap.erase(session);
     detach(m_cleanup.handleClose());
     handleShowRtcMap(m_context);

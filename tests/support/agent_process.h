@@ -29,6 +29,7 @@ public:
     bool waitForExit(std::chrono::milliseconds timeout);
     bool waitForOutput(const QString &fragment, std::chrono::milliseconds timeout);
     int exitCode() const { return m_process.exitCode(); }
+    qint64 processId() const { return m_process.processId(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     QString output();
     void kill();

@@ -5,6 +5,8 @@
 #include "free_port.h"
 #include "wait.h"
 
+#include <QFile>
+
 namespace zarvo::test {
 
 using rtc::test::MediaStage;
@@ -30,6 +32,18 @@ AgentDevice::~AgentDevice()
     m_service.kill();
     // The launched UI process outlives the service that started it.
     AgentProcess::killAllWithArgument(m_portArgument);
+}
+
+qint64 AgentDevice::residentKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_service.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 bool AgentDevice::waitUntilOnline(std::chrono::milliseconds timeout)

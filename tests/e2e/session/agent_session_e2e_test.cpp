@@ -75,6 +75,7 @@ TEST_F(AgentSessionTest, AControllerSeesTheScreensAndHearsTheSoundUntilItLeaves)
 
 TEST_F(AgentSessionTest, ASecondControllerReusesTheCaptureAndEachLeavesOnItsOwn)
 {
+    const qint64 idleKiB = device->residentKiB();
     const int first = openController("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(first, "zarvo.dataChannelOk", 40s)) << diagnostics(first);
     const int second = openController("screens=1");
@@ -89,6 +90,29 @@ TEST_F(AgentSessionTest, ASecondControllerReusesTheCaptureAndEachLeavesOnItsOwn)
     EXPECT_TRUE(stage.browser->waitFor(second, "Object.values(zarvo.screens)[0].frames > 60")) << diagnostics(second);
     stage.browser->eval(second, "zarvo.leave(); return true;");
     EXPECT_TRUE(test::waitUntil([&] { return device->countInOutput("===leaveRemoteResult===") == 2; }, 15s));
+    test::pumpEvents(2s);
+    // Reported, not judged: the sanitizer build keeps freed memory in quarantine.
+    RecordProperty("idleRssKiB", QString::number(idleKiB).toStdString());
+    RecordProperty("afterSessionsRssKiB", QString::number(device->residentKiB()).toStdString());
+}
+
+TEST_F(AgentSessionTest, ScreensThatDoNotExistGiveSoundOnly)
+{
+    const int page = openController("screens=5");
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
+    EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"))
+        << stage.browser->eval(page, "return await zarvo.stats();").dump() << diagnostics(page);
+    EXPECT_EQ(stage.browser->eval(page, "return Object.keys(zarvo.screens).length;"), 0);
+}
+
+TEST_F(AgentSessionTest, AControllerThatNeverOpensItsChannelIsDroppedWithItsConnection)
+{
+    const int page = openController("screens=0&noChannel=1");
+    ASSERT_TRUE(screensShowing(page, 1, "960x1080")) << diagnostics(page);
+    ASSERT_TRUE(test::waitUntil([&] { return device->output().contains("session timed out without an open channel"); }, 40s));
+    // The agent stopped sending: the controller's connection goes down.
+    EXPECT_TRUE(stage.browser->waitFor(page, "['disconnected', 'failed', 'closed'].includes(zarvo.iceState)", 20s))
+        << diagnostics(page);
 }
 
 TEST_F(AgentSessionTest, ARelayOnlyControllerReachesTheAgentThroughTheTurnServerItWasGiven)
