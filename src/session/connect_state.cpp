@@ -5,7 +5,6 @@
 #include "core/async.h"
 #include "core/controller.h"
 #include "core/log.h"
-#include "core/masking.h"
 #include "core/random_string.h"
 #include "json_members.h"
 #include "platform/zarvo_simulator_platform.h"
@@ -32,14 +31,12 @@ QString statusFrame(const char *type, const char *member, const QString &value)
 ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProcess)
     : m_context(store), m_exitProcess(std::move(exitProcess))
 {
-    // Until the command dispatcher exists, commands are only logged.
-    m_context.handleMsg = [](const QString &command) {
-        zarvoPrint(QStringLiteral("handleMsg (not dispatched)"), maskCredentials(command));
-    };
+    m_context.handleMsg = [this](const QString &command) { detach(m_commands.handleMsg(command)); };
 }
 
 ConnectState::~ConnectState()
 {
+    m_context.handleMsg = nullptr;
     QObject::disconnect(m_nativeEvents);
     m_watchers.clear();
     closeSignalling();

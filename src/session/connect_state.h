@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_presence.h"
+#include "command_dispatch.h"
 #include "core/observable.h"
 #include "session_cleanup.h"
 #include "remote_sessions.h"
@@ -40,6 +41,7 @@ public:
     SignallingEvents &signalling() { return m_signalling; }
     SessionCleanup &cleanup() { return m_cleanup; }
     RemoteSessions &sessions() { return m_sessions; }
+    CommandDispatch &commands() { return m_commands; }
 
 private:
     void registerWatchers();
@@ -57,6 +59,7 @@ private:
     RemoteSessions m_sessions{m_context, m_cleanup};
     SignallingEvents m_signalling{m_context, m_cleanup, m_sessions};
     AccountPresence m_account{m_context, m_signalling};
+    CommandDispatch m_commands{m_context, m_cleanup.heldInput()};
     std::function<void(int)> m_exitProcess;
     std::vector<Subscription> m_watchers;
     QMetaObject::Connection m_nativeEvents;

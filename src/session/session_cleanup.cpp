@@ -16,8 +16,11 @@ QCoro::Task<> SessionCleanup::handleClose()
         DisplayControl &display = m_context.display;
         detach(display.changePrivacyScreen(0, QString(), QString()));
         detach(display.disableVisualEffects(false));
-        if (m_context.rtcMap.empty())
+        if (m_context.rtcMap.empty()) {
             rtc::releaseScreenStreams(m_context.screenStreams);
+            // Commands do not say which session sent them, so held input goes with the last one.
+            m_heldInput.releaseAll();
+        }
         for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
             detach(display.removeDisplay(displayId));
         display.virtualDisplayIds().clear();

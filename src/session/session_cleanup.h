@@ -1,5 +1,7 @@
 #pragma once
 
+#include "held_input.h"
+
 #include <QCoroTask>
 
 namespace zarvo {
@@ -7,7 +9,7 @@ namespace zarvo {
 struct SessionContext;
 
 // What every ended session leaves behind to undo: the privacy screen, the visual effects, the virtual
-// displays and, after the last session, the captured streams.
+// displays and, after the last session, the captured streams and the keys and buttons still held.
 class SessionCleanup {
 public:
     explicit SessionCleanup(SessionContext &context) : m_context(context) {}
@@ -15,8 +17,12 @@ public:
     // Issues its native calls without waiting for them; never fails.
     QCoro::Task<> handleClose();
 
+    // The controllers' input still held down; the command dispatcher keeps it up to date.
+    HeldInput &heldInput() { return m_heldInput; }
+
 private:
     SessionContext &m_context;
+    HeldInput m_heldInput;
 };
 
 }  // namespace zarvo

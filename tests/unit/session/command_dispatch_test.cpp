@@ -1,0 +1,208 @@
+#include "dispatch_fixture.h"
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CommandDispatchTest : public test::DispatchTest {};
+
+struct IssuedCase {
+    const char *data;           // the remoteCmd data
+    const char *method;         // the one native call issued
+    QVariantMap arguments;
+    const char *label;          // the console label
+};
+
+TEST_F(CommandDispatchTest, IssuesEachCommandWithItsArgumentsAndLabel)
+{
+    const IssuedCase cases[] = {
+        {R"({"type":"mouseMove","x":0.5,"y":0.25,"screenid":1})", "mouseMoveAbs", {{"x", 0.5}, {"y", 0.25}, {"screenId", 1}}, "mouseMove"},
+        {R"({"type":"mouseMove","x":0.0,"y":1e0,"screenid":0})", "mouseMoveAbs", {{"x", 0.0}, {"y", 1.0}, {"screenId", 0}}, "mouseMove"},
+        {R"({"type":"mouseLeftButtonPress"})", "mouseLeftButtonPress", {}, "mouseLeftButtonPress"},
+        {R"({"type":"mouseLeftButtonRelease"})", "mouseLeftButtonRelease", {}, "mouseLeftButtonRelease"},
+        {R"({"type":"mouseRightButtonPress"})", "mouseRightButtonPress", {}, "mouseRightButtonPress"},
+        {R"({"type":"mouseRightButtonRelease"})", "mouseRightButtonRelease", {}, "mouseRightButtonRelease"},
+        {R"({"type":"mouseMiddleButtonPress"})", "mouseMiddleButtonPress", {}, "mouseMiddleButtonPress"},
+        {R"({"type":"mouseMiddleButtonRelease"})", "mouseMiddleButtonRelease", {}, "mouseMiddleButtonRelease"},
+        {R"({"type":"keyboardPressKey","key":[87,51]})", "keyboardPressCombinationKey", {{"modifierCode", 160}, {"primaryCode", 81}}, "keyboardPressKey"},
+        {R"({"type":"keyboardReleaseKey","key":[87,51,99]})", "keyboardReleaseCombinationKey", {{"modifierCode", 160}, {"primaryCode", 81}}, "keyboardReleaseKey"},
+        {R"({"type":"keyboardPressKey","key":[50]})", "keyboardPressKey", {{"code", 9}}, "keyboardPressKey"},
+        {R"({"type":"keyboardReleaseKey","key":[12.0]})", "keyboardReleaseKey", {{"code", 123}}, "keyboardReleaseKey"},
+        {R"({"type":"copyToClipboard","text":"你好"})", "copyToClipboard", {{"text", "你好"}}, "剪贴板"},
+        {R"({"type":"phoneMouseDown","points":{"arr":[{"x":1,"y":2.5,"d":30}]}})", "phoneMouseDown", {{"x", 1.0}, {"y", 2.5}, {"duration", 30}}, "左键按下"},
+        {R"({"type":"phoneMouseMove","points":[1,{"a":2}]})", "phoneMouseMove", {{"json", R"([1,{"a":2}])"}}, "左键滑动"},
+        {R"({"type":"phoneMouseUp","points":{"arr":[{"x":1,"y":2,"d":5,"end":true}]}})", "phoneMouseUp", {{"x", 1.0}, {"y", 2.0}, {"duration", 5}, {"end", true}}, "左键松开"},
+        {R"({"type":"phoneVolumeUp"})", "phoneVolumeUp", {}, "音量+"},
+        {R"({"type":"phoneVolumeDown"})", "phoneVolumeDown", {}, "音量-"},
+        {R"({"type":"phoneVolumeShow"})", "phoneVolumeShow", {}, "显示音量"},
+        {R"({"type":"phoneBackButton"})", "phoneBackButton", {}, "返回键"},
+        {R"({"type":"phoneHomeButton"})", "phoneHomeButton", {}, "home键"},
+        {R"({"type":"phoneMenuButton"})", "phoneMenuButton", {}, "任务键"},
+    };
+    for (const IssuedCase &entry : cases) {
+        SCOPED_TRACE(entry.data);
+        native().clearCalls();
+        command(Json::parse(entry.data));
+        ASSERT_EQ(native().methodsCalled(), QStringList{entry.method});
+        EXPECT_EQ(native().calls()[0].arguments, entry.arguments);
+        EXPECT_TRUE(consoleHas(QString::fromUtf8(entry.label)));
+    }
+    EXPECT_FALSE(failed());
+}
+
+TEST_F(CommandDispatchTest, RefusesWrongFieldsAndUnknownKeysWithoutIssuingAnything)
+{
+    const char *cases[] = {
+        R"({"type":"mouseMove","x":0,"y":0.0,"screenid":1})",
+        R"({"type":"mouseMove","x":0.5,"y":0.5,"screenid":1.0})",
+        R"({"type":"mouseMove","x":0.5,"screenid":1})",
+        R"({"type":"mouseMove","x":"0.5","y":0.5,"screenid":1})",
+        R"({"type":"keyboardPressKey","key":[45]})",
+        R"({"type":"keyboardPressKey","key":[999]})",
+        R"({"type":"keyboardPressKey","key":[87,45]})",
+        R"({"type":"keyboardReleaseKey","key":[]})",
+        R"({"type":"keyboardPressKey","key":"50"})",
+        R"({"type":"keyboardPressKey","key":["50"]})",
+        R"({"type":"copyToClipboard","text":5})",
+        R"({"type":"copyToClipboardAndCtrlV","text":"a","delay":"5"})",
+        R"({"type":"phoneMouseDown","points":{"arr":[]}})",
+        R"({"type":"phoneMouseUp","points":{"arr":[{"x":1,"y":2,"d":5}]}})",
+        R"({"type":"phoneClipboard","txt":null})",
+        R"({"type":"mouseScroll","dx":"1","dy":2})",
+    };
+    for (const char *data : cases) {
+        SCOPED_TRACE(data);
+        store().logList.set({});
+        command(Json::parse(data));
+        EXPECT_TRUE(native().calls().isEmpty());
+        EXPECT_TRUE(failed());
+        EXPECT_FALSE(memoryLog().contains("sendMessageToAllClients"));
+    }
+    EXPECT_TRUE(peer->sent.isEmpty());
+}
+
+TEST_F(CommandDispatchTest, DropsUnknownMessagesAndCommandsSilently)
+{
+    for (const char *message : {R"({"msgType":"remoteCmd","data":{"type":"mouseFly"}})",
+                                R"({"msgType":"remoteCmd","data":{"x":1}})",
+                                R"({"msgType":"remoteCmd","data":{"type":7}})", R"({"msgType":"startRtcResult","data":{}})",
+                                R"({"data":{"type":"mouseLeftButtonPress"}})", R"({"msgType":5})"})
+        handleText(QString::fromUtf8(message));
+    EXPECT_TRUE(native().calls().isEmpty());
+    EXPECT_FALSE(failed());
+}
+
+TEST_F(CommandDispatchTest, LogsUndecodableMessagesAndSendsNothing)
+{
+    for (const char *message : {"{", "[1,2]", "\"text\"", R"({"msgType":"remoteCmd","data":[]})"}) {
+        store().logList.set({});
+        handleText(QString::fromUtf8(message));
+        EXPECT_TRUE(failed()) << message;
+    }
+    EXPECT_TRUE(native().calls().isEmpty());
+    EXPECT_TRUE(peer->sent.isEmpty());
+}
+
+TEST_F(CommandDispatchTest, PrintsEachMessageWithCredentialsMasked)
+{
+    handle(Json{{"msgType", "startRtcResult"}, {"data", {{"turnServer", {{"credential", "secret-c"}}}}}});
+    EXPECT_TRUE(consoleHas("handleMsg"));
+    for (const QString &line : console())
+        EXPECT_FALSE(line.contains("secret-c")) << line.toStdString();
+}
+
+TEST_F(CommandDispatchTest, ForwardsScrollingToTheUiProcessAsReceived)
+{
+    command(Json::parse(R"({"type":"mouseScroll","dx":1.5,"dy":-100})"));
+    EXPECT_TRUE(native().calls().isEmpty());
+    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"mouseScroll","data":"{\"dx\":1.5,\"dy\":-100}","id":")"));
+}
+
+TEST_F(CommandDispatchTest, PastesAfterTheDelayOnceTheCopyIsDone)
+{
+    command(Json::parse(R"({"type":"copyToClipboardAndCtrlV","text":"abc"})"));
+    EXPECT_EQ(native().methodsCalled(), QStringList{"copyToClipboard"});
+    EXPECT_TRUE(consoleHas("剪贴板和粘贴"));
+    advance(99ms);
+    EXPECT_TRUE(native().callsOf("simulateCtrlV").isEmpty());
+    advance(1ms);
+    EXPECT_EQ(native().callsOf("simulateCtrlV").size(), 1);
+
+    native().clearCalls();
+    command(Json::parse(R"({"type":"copyToClipboardAndCtrlV","text":"abc","delay":0})"));
+    advance(0ms);
+    EXPECT_EQ(native().methodsCalled(), (QStringList{"copyToClipboard", "simulateCtrlV"}));
+}
+
+TEST_F(CommandDispatchTest, NoPasteWhenTheCopyTimesOut)
+{
+    native().hang("copyToClipboard");
+    context().handleMsg(QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboardAndCtrlV","text":"x"}})"));
+    advance(5s);
+    advance(1s);
+    EXPECT_TRUE(failed());
+    EXPECT_TRUE(native().callsOf("simulateCtrlV").isEmpty());
+}
+
+TEST_F(CommandDispatchTest, NativeClipboardErrorIsPrintedByTheWrapper)
+{
+    native().answer("copyToClipboard", FakePlatform::Failure{"busy"});
+    command(Json::parse(R"({"type":"copyToClipboard","text":"x"})"));
+    EXPECT_TRUE(consoleHas("copyToClipboard-错误: 'busy'"));
+    EXPECT_FALSE(failed());
+}
+
+TEST_F(CommandDispatchTest, PhoneClipboardGoesToTheSystemClipboard)
+{
+    command(Json::parse(R"({"type":"phoneClipboard","txt":"from phone"})"));
+    EXPECT_TRUE(native().calls().isEmpty());
+    EXPECT_FALSE(failed());
+    command(Json::parse(R"({"type":"phoneScreenLock"})"));
+    EXPECT_TRUE(consoleHas("锁屏"));
+    EXPECT_TRUE(native().calls().isEmpty());
+}
+
+TEST_F(CommandDispatchTest, ArrivesTheSameWayFromSignalling)
+{
+    context().handleMsg(QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"keyboardPressKey","key":[50]}})"));
+    test::pumpEvents(10ms);
+    EXPECT_EQ(native().methodsCalled(), QStringList{"keyboardPressKey"});
+}
+
+// Keys and buttons still down when the last session ends are released; released ones are not.
+TEST_F(CommandDispatchTest, LastSessionEndReleasesHeldKeysAndButtons)
+{
+    command(Json::parse(R"({"type":"keyboardPressKey","key":[87,51]})"));
+    command(Json::parse(R"({"type":"keyboardPressKey","key":[50]})"));
+    command(Json::parse(R"({"type":"keyboardReleaseKey","key":[50]})"));
+    command(Json::parse(R"({"type":"keyboardPressKey","key":[118]})"));
+    command(Json::parse(R"({"type":"mouseLeftButtonPress"})"));
+    command(Json::parse(R"({"type":"mouseRightButtonPress"})"));
+    command(Json::parse(R"({"type":"mouseRightButtonRelease"})"));
+
+    auto other = std::make_shared<test::FakePeer>("ctrl-b", "CTRL0002");
+    context().rtcMap["ctrl-b"] = other;
+    context().rtcMap.erase("ctrl-a");
+    native().clearCalls();
+    test::run(state.cleanup().handleClose());
+    EXPECT_TRUE(native().callsOf("keyboardReleaseKey").isEmpty()) << "a session is still live";
+
+    context().rtcMap.clear();
+    test::run(state.cleanup().handleClose());
+    QList<int> released;
+    for (const auto &call : native().callsOf("keyboardReleaseKey"))
+        released.append(call.arguments.value("code").toInt());
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (QList<int>{81, 160}));
+    EXPECT_EQ(native().callsOf("mouseLeftButtonRelease").size(), 1);
+    EXPECT_TRUE(native().callsOf("mouseRightButtonRelease").isEmpty());
+    EXPECT_TRUE(state.cleanup().heldInput().empty());
+
+    native().clearCalls();
+    test::run(state.cleanup().handleClose());
+    EXPECT_TRUE(native().callsOf("keyboardReleaseKey").isEmpty());
+}
+
+}  // namespace
+}  // namespace zarvo

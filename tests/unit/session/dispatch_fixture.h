@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/controller.h"
+#include "fake_peer.h"
+#include "session/connect_state.h"
+#include "test_environment.h"
+#include "wait.h"
+
+namespace zarvo::test {
+
+// A started service process with one open session ("ctrl-a", the newest) for the command dispatcher.
+class DispatchTest : public AgentTest {
+protected:
+    DispatchTest()
+    {
+        store().isSystemRun.set(true);
+        run(state.init());
+        peer = std::make_shared<FakePeer>("ctrl-a", "CTRL0001");
+        context().rtcMap["ctrl-a"] = peer;
+        context().sender = "ctrl-a";
+        native().clearCalls();
+    }
+
+    Controller &store() { return Controller::instance(); }
+    SessionContext &context() { return state.context(); }
+    QString memoryLog() { return store().logList.get().join('\n'); }
+    bool failed() { return memoryLog().contains("handleMsg catch"); }
+
+    // Handles one message to its end.
+    void handle(const Json &message) { run(state.commands().handleMsg(dumpCompact(message))); }
+    void handleText(const QString &text) { run(state.commands().handleMsg(text)); }
+    void command(const Json &data) { handle(Json{{"msgType", "remoteCmd"}, {"data", data}}); }
+
+    ConnectState state{Controller::instance(), [](int) {}};
+    std::shared_ptr<FakePeer> peer;
+};
+
+}  // namespace zarvo::test
