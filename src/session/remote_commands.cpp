@@ -56,7 +56,8 @@ const Json &firstGesturePoint(const Json &data)
 // The phone clipboard goes to this process's own system clipboard, not through the native side.
 QCoro::Task<> putOnSystemClipboard(const QString &text)
 {
-    if (!qGuiApp)
+    // qGuiApp would cast a plain core application unchecked.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw std::runtime_error("this process has no system clipboard");
     QGuiApplication::clipboard()->setText(text);
     co_return;
