@@ -15,7 +15,7 @@ namespace {
 constexpr int kVirtualDisplaySlots = 20;  // virtual display indices 0 to 19 are cleared before a change
 constexpr int kMaxVirtualDisplays = 7;
 
-// The native side knows modes 0 (off), 1 and 8 on; 2 to 7 end the privacy screen.
+// Modes 2 to 7 end the privacy screen; every other mode reaches the native side unchanged.
 int nativePrivacyMode(int mode)
 {
     return mode >= 2 && mode <= 7 ? 0 : mode;
