@@ -10,6 +10,7 @@
 #include "platform/zarvo_simulator_platform.h"
 #include "session_list.h"
 #include "signalling/ws_class.h"
+#include "status_file.h"
 
 namespace zarvo {
 
@@ -95,6 +96,8 @@ void ConnectState::registerWatchers()
     m_watchers.push_back(store.socketId.watch([](const QString &socketId) {
         sendMessageToAllClients(statusFrame("updateSocketId", "socketId", socketId));
     }));
+    if (store.isSystemRun.get())
+        m_watchers.push_back(publishServiceStatus(store));
 }
 
 void ConnectState::closeSignalling()

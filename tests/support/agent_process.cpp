@@ -9,15 +9,22 @@
 
 namespace zarvo::test {
 
-AgentProcess::AgentProcess() : m_environment(QProcessEnvironment::systemEnvironment())
+AgentProcess::AgentProcess(QString program, QProcess::ProcessChannelMode channels)
+    : m_program(std::move(program)), m_environment(QProcessEnvironment::systemEnvironment())
 {
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "ZARVODESK_SERVICE_MANAGER", "INVOCATION_ID", "QT_QPA_PLATFORM"})
         m_environment.remove(QString::fromLatin1(name));
-    m_environment.insert(QStringLiteral("HOME"), m_home.path());
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/config"));
-    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QStringLiteral("/state"));
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/runtime"));
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    setHome(m_home.path());
+    m_process.setProcessChannelMode(channels);
+}
+
+void AgentProcess::setHome(const QString &path)
+{
+    m_homePath = path;
+    m_environment.insert(QStringLiteral("HOME"), path);
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path + QStringLiteral("/config"));
+    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), path + QStringLiteral("/state"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path + QStringLiteral("/runtime"));
 }
 
 AgentProcess::~AgentProcess()
@@ -32,7 +39,7 @@ QString AgentProcess::executable()
 
 QString AgentProcess::logFilePath() const
 {
-    return m_home.path() + QStringLiteral("/state/zarvodesk/zarvodesk.log");
+    return m_homePath + QStringLiteral("/state/zarvodesk/zarvodesk.log");
 }
 
 QString AgentProcess::logFile() const
@@ -44,7 +51,7 @@ QString AgentProcess::logFile() const
 void AgentProcess::start(const QStringList &arguments)
 {
     m_process.setProcessEnvironment(m_environment);
-    m_process.start(executable(), arguments);
+    m_process.start(m_program, arguments);
     m_process.waitForStarted(5000);
 }
 
@@ -65,6 +72,18 @@ QString AgentProcess::output()
 {
     m_output += QString::fromUtf8(m_process.readAll());
     return m_output;
+}
+
+QString AgentProcess::errorOutput()
+{
+    m_errorOutput += QString::fromUtf8(m_process.readAllStandardError());
+    return m_errorOutput;
+}
+
+void AgentProcess::closeInput(const QByteArray &input)
+{
+    m_process.write(input);
+    m_process.closeWriteChannel();
 }
 
 void AgentProcess::kill()

@@ -9,18 +9,21 @@
 
 namespace zarvo::test {
 
-// The real agent binary started for one test, with a private home (XDG folders) and a controlled
-// environment. Killed with the object if still running.
+// The real agent binary (or another program of the project, such as zarvodeskctl) started for one test,
+// with a private home (XDG folders) and a controlled environment. Killed with the object if still running.
 class AgentProcess {
 public:
-    AgentProcess();
+    explicit AgentProcess(QString program = executable(),
+                          QProcess::ProcessChannelMode channels = QProcess::MergedChannels);
     ~AgentProcess();
     AgentProcess(const AgentProcess &) = delete;
     AgentProcess &operator=(const AgentProcess &) = delete;
 
     // Environment for the next start; DISPLAY and the service marker are removed unless set here.
     void setEnv(const QString &name, const QString &value) { m_environment.insert(name, value); }
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_homePath; }
+    // Runs with `path` as its home and XDG folders instead of its own (another process's home).
+    void setHome(const QString &path);
     // The agent's log file in its private state folder.
     QString logFilePath() const;
     QString logFile() const;
@@ -32,6 +35,10 @@ public:
     qint64 processId() const { return m_process.processId(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     QString output();
+    // Standard error, when the channels are separate.
+    QString errorOutput();
+    // Writes `input` to standard input and closes it.
+    void closeInput(const QByteArray &input = {});
     void kill();
 
     static QString executable();
@@ -41,9 +48,12 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QString m_homePath;
+    QString m_program;
     QProcessEnvironment m_environment;
     QProcess m_process;
     QString m_output;
+    QString m_errorOutput;
 };
 
 }  // namespace zarvo::test
