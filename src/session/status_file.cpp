@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace zarvo {
 
 namespace {
@@ -35,6 +38,28 @@ ServiceStatus statusOf(const Controller &store)
     return status;
 }
 
+// The account's home; a root service under systemd has no HOME, and sudo sets HOME from the same entry.
+QString homeFolder()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    const passwd *entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_dir ? QString::fromLocal8Bit(entry->pw_dir) : QDir::homePath();
+}
+
+// Removes the file only when this process wrote it (a newer service may have taken it over).
+void removeOwnStatusFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<ServiceStatus> status = parseServiceStatus(file.readAll());
+    file.close();
+    if (status && status->pid == QCoreApplication::applicationPid())
+        QFile::remove(path);
+}
+
 void publish(const Controller &store, const QString &path)
 {
     const QString error = writeServiceStatus(path, statusOf(store));
@@ -48,7 +73,7 @@ QString serviceStatusPath()
 {
     QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
     if (stateHome.isEmpty())
-        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
+        stateHome = homeFolder() + QStringLiteral("/.local/state");
     return stateHome + QStringLiteral("/zarvodesk/status.json");
 }
 
@@ -140,7 +165,7 @@ Subscription publishServiceStatus(Controller &store, QString path)
     publish(store, path);
     return Subscription([watchers, path] {
         watchers->clear();
-        QFile::remove(path);
+        removeOwnStatusFile(path);
     });
 }
 

@@ -78,6 +78,17 @@ TEST_F(StatusFileTest, AnUpdateReplacesTheFileSoAReaderNeverSeesHalfOfIt)
     EXPECT_EQ(QDir(home() + QStringLiteral("/state/zarvodesk")).entryList(QDir::Files), QStringList{"status.json"});
 }
 
+TEST_F(StatusFileTest, AFileTakenOverByANewerServiceIsLeftInPlace)
+{
+    Subscription subscription = publishServiceStatus(store(), path());
+    ServiceStatus newer;
+    newer.pid = QCoreApplication::applicationPid() + 1;
+    ASSERT_EQ(writeServiceStatus(path(), newer), QString());
+    subscription.cancel();
+    ASSERT_TRUE(published());
+    EXPECT_EQ(published()->pid, newer.pid);
+}
+
 TEST_F(StatusFileTest, AFailedWriteIsLoggedToTheFile)
 {
     ASSERT_TRUE(QDir().mkpath(home() + QStringLiteral("/state")));
