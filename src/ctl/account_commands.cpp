@@ -65,7 +65,7 @@ QCoro::Task<int> runAccountAction(AccountAction action, QStringList arguments)
     if (const auto exit = parseCommand(parser, syntax, arguments))
         co_return *exit;
     const QString code = parser.positionalArguments().at(0);
-    const std::optional<QString> password = secretArgument(parser.positionalArguments().at(1));
+    const std::optional<QString> password = secretArgument(parser.positionalArguments().at(1), QStringLiteral("password"));
     if (!password)
         co_return usageError(QStringLiteral("no password on standard input"), syntax.words);
     if (const QString error = accountFieldsError(code, *password); !error.isEmpty())

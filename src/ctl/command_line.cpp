@@ -8,6 +8,9 @@
 
 #include <cstdio>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace zarvo::ctl {
 
 namespace {
@@ -139,14 +142,27 @@ std::optional<int> parseCommand(QCommandLineParser &parser, const CommandSyntax 
     return std::nullopt;
 }
 
-std::optional<QString> secretArgument(const QString &value)
+std::optional<QString> secretArgument(const QString &value, const QString &name)
 {
     if (value != QLatin1String("-"))
         return value;
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         return std::nullopt;
+    // Typed at a terminal: not echoed.
+    termios terminal{};
+    const bool typed = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &terminal) == 0;
+    if (typed) {
+        termios silent = terminal;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        std::fputs((name + QStringLiteral(": ")).toUtf8().constData(), stderr);
+    }
     QByteArray line = input.readLine();
+    if (typed) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal);
+        std::fputc('\n', stderr);
+    }
     if (line.isEmpty())
         return std::nullopt;
     while (line.endsWith('\n') || line.endsWith('\r'))

@@ -44,8 +44,9 @@ struct CommandSyntax {
 std::optional<int> parseCommand(QCommandLineParser &parser, const CommandSyntax &syntax, const QStringList &arguments);
 
 // A secret given on the command line, or read as one line from standard input when it is "-" (command
-// lines are visible to every local user). Nothing when standard input had no line.
-std::optional<QString> secretArgument(const QString &value);
+// lines are visible to every local user), without echo at a terminal, after the prompt `name`. Nothing
+// when standard input had no line.
+std::optional<QString> secretArgument(const QString &value, const QString &name);
 
 // Runs the command named by the arguments (the program name left out) and answers its exit code.
 QCoro::Task<int> runCommandLine(QStringList arguments);

@@ -193,7 +193,7 @@ QCoro::Task<int> serverTurn(QStringList arguments)
                                      .arg(ordinal(index)),
                                  syntax.words);
     }
-    const std::optional<QString> credential = secretArgument(values.at(2));
+    const std::optional<QString> credential = secretArgument(values.at(2), QStringLiteral("credential"));
     if (!credential)
         co_return usageError(QStringLiteral("no credential on standard input"), syntax.words);
     const int exit = co_await store({{CacheKey::turnUrls, values.at(0)},

@@ -84,6 +84,19 @@ TEST_F(CtlAccountTest, APasswordGivenAsDashIsReadFromStandardInput)
     EXPECT_EQ(empty.exitCode, 2);
 }
 
+TEST_F(CtlAccountTest, TheSavedCustomApiServerIsAskedWhenSwitchedOn)
+{
+    const QString localService = devserver().apiUrl();
+    setApiBaseUrl(QStringLiteral("http://127.0.0.1:9"));  // the deployment's server is unreachable
+    ASSERT_EQ(ctl({"server", "api", localService}).exitCode, 0);
+    const CtlRun login = ctl({"account", "login", kDevice, kPassword});
+    EXPECT_EQ(login.exitCode, 0) << login.err.toStdString();
+    EXPECT_EQ(preference(CacheKey::deskUserUuid), kDevice);
+
+    ASSERT_EQ(ctl({"server", "api", "--off"}).exitCode, 0);
+    EXPECT_EQ(ctl({"account", "login", kDevice, kPassword}).exitCode, 1);
+}
+
 TEST_F(CtlTest, AnUnreachableApiServerFailsAndStoresNothing)
 {
     setApiBaseUrl(QStringLiteral("http://127.0.0.1:9"));  // the discard port: nothing listens
