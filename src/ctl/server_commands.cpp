@@ -108,7 +108,7 @@ QCoro::Task<int> setAddress(AddressSetting setting, QStringList arguments)
     const CommandSyntax syntax{
         .words = setting.words,
         .description = QStringLiteral("Stores a custom %1 and switches it on, or with --off switches it off.\n"
-                                      "The agent applies it when its UI process next sends its settings.")
+                                      "The agent's UI process reads it at its next start and hands it to the service.")
                            .arg(setting.title),
         .positionals = {{QStringLiteral("URL"),
                          QStringLiteral("The server's address (%1).").arg(setting.schemes.join(QStringLiteral(", ")))}},
