@@ -7,7 +7,7 @@ const $ = (id) => document.getElementById(id);
 const query = new URLSearchParams(location.search);
 const state = (window.zarvo = {
   status: 'idle', error: null, device: null, dataChannelOk: false, controlOpen: false, messageChannelOpen: false,
-  iceState: 'new', received: [], screens: {}, audioTracks: 0, colourChanges: [],
+  iceState: 'new', received: [], screens: {}, audioTracks: 0, colourChanges: [], screenInfo: null,
 });
 let socket = null;
 let pc = null;
@@ -109,7 +109,12 @@ function watchMessageChannel(channel) {
     let message;
     try { message = JSON.parse(event.data); } catch { return; }
     state.received.push(message);
-    if (message.msgType === 'dataChannelOk') { state.dataChannelOk = true; setStatus('dataChannelOk'); }
+    if (message.msgType === 'dataChannelOk') {
+      state.dataChannelOk = true;
+      setStatus('dataChannelOk');
+      send('screenInfo', {});
+    }
+    if (message.msgType === 'screenInfoResult' || message.msgType === 'updateScreenInfo') state.screenInfo = message.data.res;
     log('received', message.msgType);
   };
 }
@@ -132,6 +137,7 @@ function showTrack(track, stream) {
   $('screensView').append(tile);
   const screen = (state.screens[id] = { width: 0, height: 0, frames: 0, colour: null });
   watchFrames(id, video, caption, screen);
+  state.watchVideo?.(video, id);
 }
 
 // Samples the middle of every decoded frame: its colour and the time it was shown.
@@ -165,11 +171,14 @@ function sendControl(msgType) {
   return send(msgType, data);
 }
 
-function send(msgType, data) {
+// Sends one frame (a text or bytes) on the controller's own channel; false while it is not open.
+function sendFrame(frame) {
   if (!control || control.readyState !== 'open') return false;
-  control.send(JSON.stringify({ msgType, requestId: randomId(), data }));
+  control.send(frame);
   return true;
 }
+
+const send = (msgType, data) => sendFrame(JSON.stringify({ msgType, requestId: randomId(), data }));
 
 function closePeer() {
   if (pc) pc.close();
@@ -204,7 +213,10 @@ async function stats() {
   return result;
 }
 
-Object.assign(window.zarvo, { connect, leave, send, sendControl, stats, closeControlChannel: () => control?.close(), closePeer });
+Object.assign(window.zarvo, {
+  connect, leave, send, sendText: sendFrame, sendBinary: sendFrame, randomId, sendControl, stats,
+  closeControlChannel: () => control?.close(), closePeer,
+});
 
 $('connect').addEventListener('submit', connect);
 $('leaveButton').addEventListener('click', leave);

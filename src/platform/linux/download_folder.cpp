@@ -77,7 +77,8 @@ QString downloadFolder(const DesktopUser &user)
 QCoro::Task<DesktopUser> findDesktopUser()
 {
     DesktopUser user;
-    if (geteuid() != 0 || !runsAsSystemService()) {
+    // A service that shares its own display (a development session) works for its own account too.
+    if (geteuid() != 0 || !runsAsSystemService() || !qEnvironmentVariableIsEmpty("DISPLAY")) {
         const passwd *own = getpwuid(geteuid());
         user.name = own ? QString::fromLocal8Bit(own->pw_name) : QString();
         user.uid = geteuid();

@@ -1,0 +1,163 @@
+// Drives a headless Chromium controller through one whole session with the running agent and prints a
+// pass/fail table. A second, visible Chromium window on the agent's display is the application the
+// controller works in: it reports the clicks, keys and pastes it receives and changes colour on demand
+// (for the glass-to-glass latency).
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { run, sleep, waitFor } from './children.mjs';
+
+const TARGET_PAGE = `data:text/html,<title>zarvodesk check</title>
+<body style="margin:0;background:%23000">
+<textarea id="text" style="position:absolute;left:25%;top:25%;width:50%;height:50%;font-size:32px"></textarea>
+<script>
+window.events = [];
+for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, (e) => events.push({ type, x: e.screenX, y: e.screenY }));
+</script></body>`;
+const CHROMIUM = process.env.ZARVO_CHROMIUM ?? '/usr/bin/chromium';
+
+function chromium(root) {
+  const require = createRequire(path.join(root, 'tests/e2e/browser/package.json'));
+  return require('playwright-core').chromium;
+}
+
+async function monitors(display) {
+  const listed = await run('xrandr', ['-display', display, '--listmonitors']);
+  return listed.stdout.split('\n').map((line) => line.match(/^\s*\d+: \S+ (\d+)\/\d+x(\d+)\/\d+\+(\d+)\+(\d+)/))
+    .filter(Boolean).map(([, width, height, x, y]) => ({ width: +width, height: +height, x: +x, y: +y }));
+}
+
+/** Runs the steps; each is {name, run: async () => detail text}; a throw fails the step. */
+async function runSteps(steps) {
+  const rows = [];
+  let failed = false;
+  for (const step of steps) {
+    const started = Date.now();
+    try {
+      if (failed && step.needsPrevious) throw new Error('skipped: an earlier step failed');
+      rows.push({ step: step.name, result: 'pass', detail: (await step.run()) ?? '', ms: Date.now() - started });
+    } catch (error) {
+      failed = true;
+      rows.push({ step: step.name, result: 'FAIL', detail: error.message.split('\n')[0], ms: Date.now() - started });
+    }
+  }
+  return rows;
+}
+
+function printTable(rows) {
+  const width = Math.max(...rows.map((row) => row.step.length));
+  for (const row of rows) process.stdout.write(`${row.result.padEnd(4)}  ${row.step.padEnd(width)}  ${row.detail}\n`);
+}
+
+export async function runCheck({ root, pageUrl, display, downloadDir }) {
+  const browser = await chromium(root).launch({
+    executablePath: CHROMIUM, headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection',
+      '--disable-features=WebRtcHideLocalIpsWithMdns'],
+  });
+  const screens = await monitors(display.display);
+  const first = screens[0];
+  const target = await chromium(root).launch({
+    executablePath: CHROMIUM, headless: false, env: { ...process.env, DISPLAY: display.display },
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', `--window-position=${first.x},${first.y}`,
+      `--window-size=${first.width},${first.height}`, '--kiosk'],
+  });
+  const controller = await browser.newPage();
+  const app = await target.newPage();
+  const inController = (script, arg) => controller.evaluate(script, arg);
+  const wait = (script, ms, what, arg) => waitFor(() => inController(script, arg), ms, what);
+  const fileName = `zarvodesk-check-${crypto.randomBytes(4).toString('hex')}.txt`;
+  const fileBytes = crypto.randomBytes(48 * 1024).toString('base64');
+  let latencies = [];
+  try {
+    await app.goto(TARGET_PAGE);
+    const rows = await runSteps([
+      { name: 'connect', run: async () => {
+        await controller.goto(`${pageUrl}&autoconnect=1&screens=${screens.map((_, i) => i).join(',')}`);
+        await wait(() => window.zarvo.dataChannelOk, 40000, 'no dataChannelOk from the agent');
+        return 'data channel open';
+      } },
+      { name: 'see every screen', needsPrevious: true, run: async () => {
+        await wait((count) => Object.values(window.zarvo.screens).filter((s) => s.frames > 5).length === count,
+          30000, `fewer than ${screens.length} screens decoded`, screens.length);
+        const sizes = await inController(() => Object.values(window.zarvo.screens).map((s) => `${s.width}x${s.height}`).join(' '));
+        return `${screens.length} screen(s): ${sizes}`;
+      } },
+      { name: 'hear audio frames', needsPrevious: true, run: async () => {
+        await wait(async () => (await window.zarvo.stats())?.audio?.packetsReceived > 50, 20000, 'no audio packets');
+        const audio = await inController(async () => (await window.zarvo.stats()).audio);
+        return `${audio.packetsReceived} packets, level ${audio.audioLevel?.toFixed(3)}`;
+      } },
+      { name: 'move and click', needsPrevious: true, run: async () => {
+        await wait(() => Array.isArray(window.zarvo.screenInfo), 10000, 'no screen list from the agent');
+        const screenid = await inController(() => window.zarvo.screenInfo[0].screenid);
+        await inController((id) => window.zarvo.moveTo(id, 0.5, 0.5) && window.zarvo.click(), screenid);
+        const click = await waitFor(() => app.evaluate(() => window.events.find((e) => e.type === 'mouseup')), 10000,
+          'the application saw no click');
+        const expected = { x: first.x + first.width / 2, y: first.y + first.height / 2 };
+        if (Math.abs(click.x - expected.x) > 3 || Math.abs(click.y - expected.y) > 3) {
+          throw new Error(`clicked at ${click.x},${click.y}, expected ${expected.x},${expected.y}`);
+        }
+        return `clicked at ${click.x},${click.y}`;
+      } },
+      { name: 'type', needsPrevious: true, run: async () => {
+        await inController(() => window.zarvo.typeKeys([90, 65, 82, 86, 79]));
+        await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('zarvo')), 10000,
+          'the typed text did not arrive');
+        return 'typed "zarvo"';
+      } },
+      { name: 'paste', needsPrevious: true, run: async () => {
+        await inController(() => window.zarvo.paste(' pasted ✓'));
+        await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('pasted ✓')), 10000,
+          'the pasted text did not arrive');
+        return 'pasted " pasted ✓"';
+      } },
+      { name: 'send a file', needsPrevious: true, run: async () => {
+        await inController(([name, text]) => window.zarvo.sendFile(name, text), [fileName, fileBytes]);
+        const file = path.join(downloadDir, fileName);
+        await waitFor(() => fs.existsSync(file) && fs.readFileSync(file, 'utf8') === fileBytes, 15000, `${file} did not arrive whole`);
+        fs.rmSync(file);
+        return `${fileBytes.length} bytes in ${downloadDir}`;
+      } },
+      { name: 'glass-to-glass latency', needsPrevious: true, run: async () => {
+        latencies = await measureLatency(app, inController);
+        const sorted = [...latencies].sort((a, b) => a - b);
+        return `median ${sorted[Math.floor(sorted.length / 2)]} ms over ${sorted.length} colour changes (min ${sorted[0]}, max ${sorted.at(-1)})`;
+      } },
+      { name: 'disconnect', run: async () => {
+        await inController(() => window.zarvo.leave());
+        return 'left the session';
+      } },
+    ]);
+    printTable(rows);
+    return rows.every((row) => row.result === 'pass');
+  } finally {
+    await target.close();
+    await browser.close();
+  }
+}
+
+// Changes the application's background and waits for the controller to show it; the difference of the
+// two wall-clock times (same machine) is one measurement.
+async function measureLatency(app, inController) {
+  const colours = ['#ff0000', '#00ff00', '#0000ff', '#ffffff', '#ff00ff', '#00ffff', '#ffff00', '#000000'];
+  await app.evaluate(() => { document.getElementById('text').style.display = 'none'; });
+  const results = [];
+  for (const colour of colours) {
+    const seen = await inController(() => window.zarvo.colourChanges.length);
+    const changedAt = await app.evaluate((value) => {
+      document.body.style.background = value;
+      return new Promise((resolve) => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now())));
+    }, colour);
+    const want = parseInt(colour.slice(1), 16);
+    const shown = await waitFor(() => inController(([from, rgb]) => window.zarvo.colourChanges.slice(from).find((change) => {
+      const got = parseInt(change.colour, 16);
+      const channel = (value, shift) => (value >> shift) & 0xff;
+      return [16, 8, 0].every((shift) => Math.abs(channel(got, shift) - channel(rgb, shift)) < 60);
+    }), [seen, want]), 10000, `the controller never showed ${colour}`);
+    results.push(Math.round(shown.shownAt - changedAt));
+    await sleep(300);
+  }
+  return results;
+}

@@ -1,0 +1,69 @@
+// The body of scripts/demo: the whole system on this machine (see the README). With --check it
+// then drives a headless Chromium controller through a session and prints a pass/fail table.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { agentEnvironment, startAgent, storeAccount, writeDeployment } from './agent.mjs';
+import { runCheck } from './check.mjs';
+import { stopAll } from './children.mjs';
+import { openDisplay, openSound } from './desktop.mjs';
+import { createAccount, randomCode, startLocalService } from './services.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const { values: options } = parseArgs({
+  options: { check: { type: 'boolean', default: false }, agent: { type: 'string' }, ctl: { type: 'string' } },
+});
+if (!options.agent || !options.ctl) {
+  process.stderr.write('usage: main.mjs --agent PATH --ctl PATH [--check] (scripts/demo passes them)\n');
+  process.exit(2);
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvodesk-demo-'));
+let stopping = false;
+async function stop(code) {
+  if (stopping) return;
+  stopping = true;
+  await stopAll();
+  // The logs stay for a look afterwards; the run's secrets and the device's stored pair do not.
+  for (const secret of ['deployment.json', 'devserver/secrets.json', 'agent-home/config']) {
+    fs.rmSync(path.join(dir, secret), { recursive: true, force: true });
+  }
+  process.exit(code);
+}
+process.on('SIGINT', () => stop(130));
+process.on('SIGTERM', () => stop(143));
+
+const say = (text) => process.stdout.write(`${text}\n`);
+
+try {
+  const display = await openDisplay();
+  const sound = await openSound(dir, display);
+  say(`display ${display.display}${display.own ? ' (private Xvfb)' : ''}, sound ${sound.own ? 'private PulseAudio with a tone' : 'yours'}`);
+  const service = await startLocalService(root, dir);
+  const code = randomCode();
+  const password = randomCode();
+  await createAccount(service.ready, code, password);
+  const env = agentEnvironment(dir, { display, sound, deploymentFile: writeDeployment(dir, service) });
+  await storeAccount(options.ctl, env, code, password);
+  const logs = await startAgent(options.agent, env, dir);
+  const pageUrl = `${service.ready.api}/controller/?code=${code}&password=${password}`;
+  say('');
+  say(`controller page   ${pageUrl}`);
+  say(`device code       ${code}`);
+  say(`password          ${password}`);
+  say(`agent log         ${logs.log}`);
+  say(`agent console     ${logs.console}`);
+  say(`local service log ${service.logFile}`);
+  say('');
+  if (options.check) {
+    const passed = await runCheck({ root, pageUrl, display, downloadDir: path.join(os.homedir(), 'Downloads') });
+    await stop(passed ? 0 : 1);
+  } else {
+    say('Open the controller page in Chromium or Chrome. Ctrl+C stops everything.');
+  }
+} catch (error) {
+  process.stderr.write(`demo: ${error.message}\n(files of this run: ${dir})\n`);
+  await stop(1);
+}
