@@ -58,10 +58,10 @@ QCoro::Task<> ConnectState::init()
                                           &m_context.view, [this](const QVariantMap &event) { handleNativeEvent(event); });
     }
     co_await initialiseDisplays();
+    // The service does not cover the screens when it starts: on a desktop that would lock the local
+    // user out from boot until a remote session ended. The privacy screen is the controller's to ask for.
     if (!store.isSystemRun.get())
         co_await m_account.handleUserCache();
-    else
-        co_await m_context.display.changePrivacyScreen(1, QString(), QString());
 }
 
 QCoro::Task<> ConnectState::initialiseDisplays()

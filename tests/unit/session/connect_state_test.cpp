@@ -37,13 +37,12 @@ TEST_F(ConnectStateTest, StatusAndIdChangesReachTheUi)
     EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"updateSocketId","data":"{\"socketId\":\"abc\"}"})"));
 }
 
-TEST_F(ConnectStateTest, ServiceStartTurnsThePrivacyScreenOnAfterTheDisplays)
+TEST_F(ConnectStateTest, ServiceStartReadsTheDisplaysAndLeavesTheScreensUncovered)
 {
     test::run(state.init());
     const QStringList methods = native().methodsCalled();
-    const QStringList expected{"updateMonitors", "getAllScreenResolutions", "initParsecVdd", "changePrivacyScreen"};
+    const QStringList expected{"updateMonitors", "getAllScreenResolutions", "initParsecVdd"};
     EXPECT_EQ(methods, expected);
-    EXPECT_EQ(native().callsOf("changePrivacyScreen")[0].arguments.value("mode"), 1);
     EXPECT_EQ(state.context().display.screenResolutions().size(), 1u);
 }
 
