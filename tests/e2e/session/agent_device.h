@@ -22,6 +22,8 @@ public:
     // Lines the service process printed, for checks and failure messages.
     QString output() { return m_service.output(); }
     int countInOutput(const QString &fragment) { return output().count(fragment); }
+    // The private home the agent runs with (its received files land in Downloads there).
+    QString home() const { return m_service.home(); }
     // The service process's resident memory in KiB (0 when it is not running).
     qint64 residentKiB() const;
 

@@ -1,5 +1,4 @@
-#include "agent_device.h"
-#include "media_stage.h"
+#include "agent_session_fixture.h"
 #include "wait.h"
 
 namespace zarvo {
@@ -7,44 +6,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using rtc::test::MediaStage;
-
-// The whole agent (service and UI process) against headless Chromium through the local service:
-// account restore, signalling, the session start, real capture and encoding, and the session's end.
-class AgentSessionTest : public test::AgentTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(stage.problem().isEmpty()) << stage.problem().toStdString();
-        device = std::make_unique<test::AgentDevice>(stage);
-        ASSERT_TRUE(device->waitUntilOnline()) << device->output().toStdString();
-    }
-
-    int openController(const QString &query)
-    {
-        const int page = stage.browser->open(stage.pageUrl(query));
-        EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status !== 'connecting'", 20s));
-        return page;
-    }
-    bool screensShowing(int page, int screens, const QString &size)
-    {
-        return stage.browser->waitFor(
-            page, QStringLiteral("Object.values(zarvo.screens).filter(s => s.frames > 5 && `${s.width}x${s.height}` === '%1')"
-                                 ".length === %2")
-                      .arg(size)
-                      .arg(screens));
-    }
-    std::string diagnostics(int page)
-    {
-        const QString agent = device->output();
-        return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
-                                                    "document.getElementById('log').textContent;")
-                              .dump() +
-               "\nagent:\n" + agent.right(6000).toStdString();
-    }
-
-    MediaStage stage{1920, 1080, true, MediaStage::DeviceSide::Caller};
-    std::unique_ptr<test::AgentDevice> device;
-};
+using test::AgentSessionTest;
 
 TEST_F(AgentSessionTest, AControllerSeesTheScreensAndHearsTheSoundUntilItLeaves)
 {

@@ -1,0 +1,102 @@
+#include "agent_session_fixture.h"
+#include "recording_window.h"
+#include "wait.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <X11/Xlib.h>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AgentSessionTest;
+
+QPoint pointerOn(Display *display)
+{
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    return {x, y};
+}
+
+bool anyKeyDown(Display *display)
+{
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
+}
+
+QString clipboardOf(const QString &display)
+{
+    QProcess xclip;
+    xclip.start("xclip", {"-display", display, "-selection", "clipboard", "-o"});
+    xclip.waitForFinished(5000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+// The controller drives this desktop through the whole agent: an application window on the left
+// monitor records what arrives.
+class AgentInputTest : public AgentSessionTest {
+protected:
+    void SetUp() override
+    {
+        AgentSessionTest::SetUp();
+        page = openController("screens=0,1");
+        ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
+            << diagnostics(page);
+    }
+    Json run(const QString &script) { return stage.browser->eval(page, script); }
+
+    int page = -1;
+    test::RecordingWindow window{stage.xvfb.name(), QRect(100, 200, 600, 400)};
+};
+
+TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
+{
+    // Screen records name each video's stream and monitor.
+    const Json screens = run("return zarvo.screenInfo;");
+    ASSERT_EQ(screens.size(), 2u) << screens.dump();
+    EXPECT_TRUE(run("return zarvo.screenInfo.every(s => s.streamid in zarvo.screens);").get<bool>()) << screens.dump();
+
+    // The middle of the window on the left monitor (960 x 1080), then a click.
+    run("return zarvo.moveTo(zarvo.screenInfo[0].screenid, 400 / 960, 400 / 1080) && zarvo.click();");
+    EXPECT_TRUE(test::waitUntil([&] { return pointerOn(window.display()) == QPoint(400, 400); }))
+        << pointerOn(window.display()).x() << "," << pointerOn(window.display()).y();
+    EXPECT_TRUE(window.waitForButtons(1));
+
+    run("return zarvo.typeKeys([90, 65, 82, 86, 79]);");
+    EXPECT_TRUE(window.waitForText("zarvo")) << window.typedText().toStdString();
+
+    run("return zarvo.copy('from the controller ✓');");
+    EXPECT_TRUE(test::waitUntil([&] { return clipboardOf(stage.xvfb.name()) == "from the controller ✓"; }));
+
+    run("return zarvo.sendFile('../report.txt', 'x'.repeat(40000) + 'end');");
+    const QString received = device->home() + "/Downloads/report.txt";
+    EXPECT_TRUE(test::waitUntil([&] { return QFile(received).size() == 40003; }, 10s)) << device->output().right(3000).toStdString();
+
+    // A delay test is answered on the agent's channel.
+    run("return zarvo.send('delayTest', {id: 7});");
+    EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
+}
+
+TEST_F(AgentInputTest, AHeightRequestScalesThePicturesAndKeysHeldAtTheEndAreReleased)
+{
+    run("return zarvo.send('changeResolutionRatio', {val: 540});");
+    EXPECT_TRUE(screensShowing(page, 2, "480x540")) << diagnostics(page);
+
+    // Shift goes down and the controller leaves without letting it go.
+    run("return zarvo.pressKey([16]);");
+    ASSERT_TRUE(test::waitUntil([&] { return anyKeyDown(window.display()); }));
+    run("zarvo.leave(); return true;");
+    EXPECT_TRUE(test::waitUntil([&] { return !anyKeyDown(window.display()); }, 10s));
+}
+
+}  // namespace
+}  // namespace zarvo
