@@ -140,15 +140,17 @@ QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUser
             showToastEverywhere(m_context.view, QStringLiteral("中继服务器为空"), kRefusalToastMs);
             co_return;
         }
+        // The session may end (closed, replaced, timed out) at every wait below.
+        const auto ended = [&rtc] { return !rtc || !rtc->peerConnection(); };
         co_await rtc->init(turn.urls, turn.username, turn.credential);
-        if (!rtc)
+        if (ended())
             throw std::runtime_error("the session ended while it started");
         connect(rtc->peerConnection(), &rtc::PeerConnection::iceCandidate, rtc,
                 [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
                     sendCandidate(sender, deskUserUuid, candidate);
                 });
         co_await handleStream();
-        if (!rtc)
+        if (ended())
             throw std::runtime_error("the session ended while it started");
         rtc::addSessionTracks(*rtc->peerConnection(), m_context.screenStreams, m_context.selectScreen);
         const auto offer = co_await handleOffer(sender);
