@@ -15,8 +15,9 @@
 
 namespace zarvo::rtc::test {
 
-// The device side of a remote session for the media tests, until the connection controller exists:
-// joins the local service's signalling as a device and, for every controller the service lets in,
+// A minimal device side in this process, so that the media layer's tests can look inside it (live
+// elements, streams, candidates) without the whole agent: joins the local service's signalling as a
+// device and, for every controller the service lets in,
 // does what the session starter does: one RTCClass per controller, one capture of every screen and
 // the sound shared by all, the selected tracks, the offer, the controller's stream parameters,
 // candidates both ways, stream-control messages, and the clean-up when a session ends.
