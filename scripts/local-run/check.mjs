@@ -102,7 +102,7 @@ export async function runCheck({ root, pageUrl, display, downloadDir }) {
         return `clicked at ${click.x},${click.y}`;
       } },
       { name: 'type', needsPrevious: true, run: async () => {
-        await inController(() => window.zarvo.typeKeys([90, 65, 82, 86, 79]));
+        await inController(() => window.zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map((key) => window.zarvo.keyCodes.get(key))));
         await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('zarvo')), 10000,
           'the typed text did not arrive');
         return 'typed "zarvo"';

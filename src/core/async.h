@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "wake_signal.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QObject>
 
@@ -70,7 +69,7 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
             race->timedOut = true;
             emit race->signal.fired();
         });
-        co_await qCoro(&race->signal, &WakeSignal::fired);
+        co_await NextWake(race->signal);
     }
     if (race->timedOut)
         throw TimeLimitExceeded(operation.toStdString() + " did not answer within " + std::to_string(limit.count()) +

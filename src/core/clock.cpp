@@ -3,7 +3,6 @@
 #include "wake_signal.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QTimer>
 
@@ -63,7 +62,7 @@ QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration)
 {
     WakeSignal wake;
     Timer timer = callAfter(duration, [&wake] { emit wake.fired(); });
-    co_await qCoro(&wake, &WakeSignal::fired);
+    co_await NextWake(wake);
 }
 
 qint64 SystemClock::nowMs() const

@@ -209,7 +209,7 @@ void WebrtcbinPeerConnection::requireOpen(const char *operation) const
 QCoro::Task<> WebrtcbinPeerConnection::untilStarted(std::shared_ptr<StartingSenders> senders)
 {
     while (senders->waiting > 0)
-        co_await qCoro(&senders->started, &WakeSignal::fired);
+        co_await NextWake(senders->started);
 }
 
 QCoro::Task<SessionDescription> WebrtcbinPeerConnection::createOffer()

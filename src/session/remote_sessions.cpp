@@ -18,7 +18,6 @@
 #include "toast.h"
 #include "value_text.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace zarvo {
@@ -77,7 +76,10 @@ rtc::IceCandidate candidateOf(const Json &candidate)
 
 RemoteSessions::RemoteSessions(SessionContext &context, SessionCleanup &cleanup) : m_context(context), m_cleanup(cleanup) {}
 
-RemoteSessions::~RemoteSessions() = default;
+RemoteSessions::~RemoteSessions()
+{
+    *m_alive = false;
+}
 
 void RemoteSessions::registerHandlers(const WsClass::Socket &socket)
 {
@@ -145,7 +147,7 @@ QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUser
         co_await rtc->init(turn.urls, turn.username, turn.credential);
         if (ended())
             throw std::runtime_error("the session ended while it started");
-        connect(rtc->peerConnection(), &rtc::PeerConnection::iceCandidate, rtc,
+        QObject::connect(rtc->peerConnection(), &rtc::PeerConnection::iceCandidate, rtc,
                 [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
                     sendCandidate(sender, deskUserUuid, candidate);
                 });
@@ -205,8 +207,12 @@ QCoro::Task<> RemoteSessions::handleStream()
 {
     // A session that starts while another one captures waits for that capture instead of
     // capturing every screen a second time.
-    while (m_capturing)
-        co_await qCoro(this, &RemoteSessions::streamsCaptured);
+    const auto alive = m_alive;
+    while (m_capturing) {
+        co_await NextWake(m_streamsCaptured);
+        if (!*alive)
+            co_return;
+    }
     if (!m_context.screenStreams.isEmpty())
         co_return;
     QVariantList monitors;
@@ -216,14 +222,13 @@ QCoro::Task<> RemoteSessions::handleStream()
     settings.hideCursor = member(m_context.rtcParams, "hide_cursor") == Json(true);
     settings.audioInput = textOf(m_context.rtcParams, "audioInput");
     m_capturing = true;
-    QPointer<RemoteSessions> alive(this);
     auto captured = co_await rtc::captureScreenStreams(monitors, settings);
-    if (!alive)
+    if (!*alive)
         co_return;
     m_context.screenStreams = std::move(captured);
     m_capturing = false;
     zarvoPrint(QStringLiteral("handleStream captured"), QString::number(m_context.screenStreams.size()));
-    emit streamsCaptured();
+    emit m_streamsCaptured.fired();
 }
 
 double RemoteSessions::offerBitrate() const

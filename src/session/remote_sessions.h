@@ -2,14 +2,15 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/wake_signal.h"
 #include "rtc/data_channel.h"
 #include "rtc/peer_connection.h"
 #include "signalling/ws_class.h"
 
 #include <QCoroTask>
-#include <QObject>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace zarvo {
@@ -20,13 +21,14 @@ class SessionCleanup;
 // Starting and ending remote sessions in the service process: one peer connection per controller
 // the signalling server lets in, the screens and sound captured once and shared, the offer and the
 // controller's answer and candidates, the controller's messages, and the clean-up when a session ends.
-class RemoteSessions : public QObject {
-    Q_OBJECT
+class RemoteSessions {
 public:
     static constexpr std::chrono::seconds kSessionTimeout{30};
 
     RemoteSessions(SessionContext &context, SessionCleanup &cleanup);
-    ~RemoteSessions() override;
+    ~RemoteSessions();
+    RemoteSessions(const RemoteSessions &) = delete;
+    RemoteSessions &operator=(const RemoteSessions &) = delete;
 
     // Makes the peer connections of later sessions (tests); the default is webrtcbin.
     void setPeerConnectionFactory(rtc::PeerConnectionFactory factory) { m_factory = std::move(factory); }
@@ -40,9 +42,6 @@ public:
     QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(QString sender);
     QCoro::Task<> handleWsNativeWebRtcAnswer(Json payload);
     QCoro::Task<> handleWsNativeWebRtcCandidate(Json payload);
-
-signals:
-    void streamsCaptured();
 
 private:
     struct TurnChoice {
@@ -65,6 +64,8 @@ private:
     rtc::PeerConnectionFactory m_factory;
     std::map<QString, Timer> m_sessionTimeouts;
     bool m_capturing = false;
+    WakeSignal m_streamsCaptured;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace zarvo

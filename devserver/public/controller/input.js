@@ -23,7 +23,28 @@
   const click = (button = 0) => press(button) && release(button);
   const scroll = (dx, dy) => command({ type: 'mouseScroll', dx, dy });
 
-  // Key codes are the browser's keyCode values; a modifier and a key go as a pair.
+  // The device's key codes number the keys of a full keyboard row by row.
+  const KEY_CODES = (() => {
+    const rows = [
+      ['Escape'], range('F', 1, 24), ['PrintScreen', 'ScrollLock', 'Pause', 'Backquote'], range('Digit', 1, 9),
+      ['Digit0', 'Minus', 'Equal', 'Backspace', 'Insert', 'Home', 'PageUp', 'NumLock', null, 'NumpadDivide',
+        'NumpadMultiply', 'NumpadSubtract', 'Tab'], [...'QWERTYUIOP'].map((c) => `Key${c}`),
+      ['BracketLeft', 'BracketRight', 'Backslash', 'Delete', 'End', 'PageDown'], range('Numpad', 7, 9),
+      ['NumpadAdd', 'CapsLock'], [...'ASDFGHJKL'].map((c) => `Key${c}`), ['Semicolon', 'Quote', 'Enter'],
+      range('Numpad', 4, 6), ['ShiftLeft'], [...'ZXCVBNM'].map((c) => `Key${c}`),
+      ['Comma', 'Period', 'Slash', 'ShiftRight', 'ArrowUp'], range('Numpad', 1, 3),
+      ['NumpadEnter', 'ControlLeft', 'MetaLeft', null, null, 'AltLeft', null, 'ControlRight', 'MetaRight', null,
+        'AltRight', null, null, 'Space', 'ContextMenu', null, 'ArrowLeft', 'ArrowDown', 'ArrowRight', 'Numpad0', 'NumpadDecimal',
+        'NumpadClear', 'AudioVolumeMute', 'AudioVolumeDown', 'AudioVolumeUp', 'MediaPlayPause', 'MediaStop', null,
+        'MediaTrackPrevious', 'MediaTrackNext'],
+    ].flat();
+    return new Map(rows.map((name, code) => [name, code]).filter(([name]) => name !== null && name !== 'NumLock'));
+  })();
+  function range(prefix, from, to) {
+    return Array.from({ length: to - from + 1 }, (_, i) => `${prefix}${from + i}`);
+  }
+
+  // A modifier and a key may also go together as a pair of codes.
   const pressKey = (codes) => command({ type: 'keyboardPressKey', key: codes });
   const releaseKey = (codes) => command({ type: 'keyboardReleaseKey', key: codes });
   function typeKeys(codes) {
@@ -69,8 +90,12 @@
     video.addEventListener('pointerup', (event) => release(event.button));
     video.addEventListener('contextmenu', (event) => event.preventDefault());
     video.addEventListener('wheel', (event) => { scroll(Math.sign(event.deltaX), Math.sign(event.deltaY)); event.preventDefault(); });
-    video.addEventListener('keydown', (event) => { pressKey([event.keyCode]); event.preventDefault(); });
-    video.addEventListener('keyup', (event) => { releaseKey([event.keyCode]); event.preventDefault(); });
+    const keyHandler = (send) => (event) => {
+      if (KEY_CODES.has(event.code)) send([KEY_CODES.get(event.code)]);
+      event.preventDefault();
+    };
+    video.addEventListener('keydown', keyHandler(pressKey));
+    video.addEventListener('keyup', keyHandler(releaseKey));
     video.addEventListener('paste', (event) => { paste(event.clipboardData.getData('text')); event.preventDefault(); });
   }
 
@@ -79,5 +104,5 @@
     event.target.value = '';
   });
 
-  Object.assign(zarvo, { moveTo, press, release, click, scroll, pressKey, releaseKey, typeKeys, paste, copy, sendFile, watchVideo });
+  Object.assign(zarvo, { keyCodes: KEY_CODES, moveTo, press, release, click, scroll, pressKey, releaseKey, typeKeys, paste, copy, sendFile, watchVideo });
 })();

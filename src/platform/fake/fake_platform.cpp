@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 
-#include <QCoroSignal>
 
 namespace zarvo {
 
@@ -86,7 +85,7 @@ QCoro::Task<QVariant> FakePlatform::invoke(QString method, QVariantMap arguments
     const Answer answer = nextAnswer(method);
     if (m_hanging.contains(method)) {
         const std::shared_ptr<WakeSignal> release = m_release;
-        co_await qCoro(release.get(), &WakeSignal::fired);
+        co_await NextWake(*release);
         throw NativeError(method + QStringLiteral(" was released without an answer"));
     }
     if (const auto delay = m_delays.find(method); delay != m_delays.end())

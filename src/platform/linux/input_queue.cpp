@@ -2,7 +2,6 @@
 
 #include "core/wake_signal.h"
 
-#include <QCoroSignal>
 
 namespace zarvo {
 
@@ -23,7 +22,7 @@ QCoro::Task<InputQueue::Turn> InputQueue::take()
     }
     auto wake = std::make_shared<WakeSignal>();
     m_waiting.push_back(wake);
-    co_await qCoro(wake.get(), &WakeSignal::fired);
+    co_await NextWake(*wake);
     co_return Turn(this);
 }
 

@@ -41,13 +41,14 @@ QString clipboardOf(const QString &display)
     return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
-// The controller drives this desktop through the whole agent: an application window on the left
-// monitor records what arrives.
+// The controller drives this desktop through the whole agent: an application window on the right
+// monitor (the agent's own window opens on the left one) records what arrives.
 class AgentInputTest : public AgentSessionTest {
 protected:
     void SetUp() override
     {
         AgentSessionTest::SetUp();
+        window = std::make_unique<test::RecordingWindow>(stage.xvfb.name(), QRect(1060, 200, 600, 400));
         page = openController("screens=0,1");
         ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
             << diagnostics(page);
@@ -55,7 +56,7 @@ protected:
     Json run(const QString &script) { return stage.browser->eval(page, script); }
 
     int page = -1;
-    test::RecordingWindow window{stage.xvfb.name(), QRect(100, 200, 600, 400)};
+    std::unique_ptr<test::RecordingWindow> window;
 };
 
 TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
@@ -65,17 +66,18 @@ TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
     ASSERT_EQ(screens.size(), 2u) << screens.dump();
     EXPECT_TRUE(run("return zarvo.screenInfo.every(s => s.streamid in zarvo.screens);").get<bool>()) << screens.dump();
 
-    // The middle of the window on the left monitor (960 x 1080), then a click.
-    run("return zarvo.moveTo(zarvo.screenInfo[0].screenid, 400 / 960, 400 / 1080) && zarvo.click();");
-    EXPECT_TRUE(test::waitUntil([&] { return pointerOn(window.display()) == QPoint(400, 400); }))
-        << pointerOn(window.display()).x() << "," << pointerOn(window.display()).y();
-    EXPECT_TRUE(window.waitForButtons(1));
+    // The middle of the window on the right monitor (960 x 1080 from x 960), then a click.
+    run("return zarvo.moveTo(zarvo.screenInfo[1].screenid, 400 / 960, 400 / 1080) && zarvo.click();");
+    EXPECT_TRUE(test::waitUntil([&] { return pointerOn(window->display()) == QPoint(1360, 400); }))
+        << pointerOn(window->display()).x() << "," << pointerOn(window->display()).y();
+    EXPECT_TRUE(window->waitForButtons(1));
 
-    run("return zarvo.typeKeys([90, 65, 82, 86, 79]);");
-    EXPECT_TRUE(window.waitForText("zarvo")) << window.typedText().toStdString();
+    run("return zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map(k => zarvo.keyCodes.get(k)));");
+    EXPECT_TRUE(window->waitForText("zarvo")) << window->typedText().toStdString();
 
     run("return zarvo.copy('from the controller ✓');");
-    EXPECT_TRUE(test::waitUntil([&] { return clipboardOf(stage.xvfb.name()) == "from the controller ✓"; }));
+    EXPECT_TRUE(test::waitUntil([&] { return clipboardOf(stage.xvfb.name()) == "from the controller ✓"; }))
+        << clipboardOf(stage.xvfb.name()).toStdString() << device->output().right(3000).toStdString();
 
     run("return zarvo.sendFile('../report.txt', 'x'.repeat(40000) + 'end');");
     const QString received = device->home() + "/Downloads/report.txt";
@@ -92,10 +94,10 @@ TEST_F(AgentInputTest, AHeightRequestScalesThePicturesAndKeysHeldAtTheEndAreRele
     EXPECT_TRUE(screensShowing(page, 2, "480x540")) << diagnostics(page);
 
     // Shift goes down and the controller leaves without letting it go.
-    run("return zarvo.pressKey([16]);");
-    ASSERT_TRUE(test::waitUntil([&] { return anyKeyDown(window.display()); }));
+    run("return zarvo.pressKey([zarvo.keyCodes.get('ShiftLeft')]);");
+    ASSERT_TRUE(test::waitUntil([&] { return anyKeyDown(window->display()); }));
     run("zarvo.leave(); return true;");
-    EXPECT_TRUE(test::waitUntil([&] { return !anyKeyDown(window.display()); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return !anyKeyDown(window->display()); }, 10s));
 }
 
 }  // namespace

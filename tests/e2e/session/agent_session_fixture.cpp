@@ -33,7 +33,7 @@ std::string AgentSessionTest::diagnostics(int page)
     return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
                                                 "document.getElementById('log').textContent;")
                           .dump() +
-           "\nagent:\n" + agent.right(6000).toStdString();
+           "\nagent:\n" + agent.right(40000).toStdString();
 }
 
 }  // namespace zarvo::test
