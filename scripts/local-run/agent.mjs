@@ -35,7 +35,7 @@ export function writeDeployment(dir, { ready, secrets }) {
 
 /** Logs the device in with the admin command line (it checks the pair with the API first). */
 export async function storeAccount(ctl, env, code, password) {
-  const result = await run(ctl, ['account', 'login', code, '--password-stdin'], { env, input: `${password}\n` });
+  const result = await run(ctl, ['account', 'login', code, '-'], { env, input: `${password}\n` });
   if (result.code !== 0) throw new Error(`zarvodeskctl account login failed: ${result.stderr.trim() || result.stdout.trim()}`);
 }
 
