@@ -72,6 +72,9 @@ export async function runCheck({ root, pageUrl, display, downloadDir }) {
   let latencies = [];
   try {
     await app.goto(TARGET_PAGE);
+    // A bare X server has no window manager to give the clicked window the keyboard.
+    await run('xdotool', ['search', '--sync', '--name', 'zarvodesk check', 'windowfocus', '--sync'],
+      { env: { ...process.env, DISPLAY: display.display } });
     const rows = await runSteps([
       { name: 'connect', run: async () => {
         await controller.goto(`${pageUrl}&autoconnect=1&screens=${screens.map((_, i) => i).join(',')}`);
@@ -102,9 +105,12 @@ export async function runCheck({ root, pageUrl, display, downloadDir }) {
         return `clicked at ${click.x},${click.y}`;
       } },
       { name: 'type', needsPrevious: true, run: async () => {
+        await app.evaluate(() => document.getElementById('text').focus());
         await inController(() => window.zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map((key) => window.zarvo.keyCodes.get(key))));
         await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('zarvo')), 10000,
-          'the typed text did not arrive');
+          'the typed text did not arrive').catch(async (error) => {
+          throw new Error(`${error.message}: "${await app.evaluate(() => document.getElementById('text').value)}"`);
+        });
         return 'typed "zarvo"';
       } },
       { name: 'paste', needsPrevious: true, run: async () => {

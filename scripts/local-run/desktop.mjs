@@ -27,9 +27,9 @@ async function startXvfb() {
   return { display, own: true };
 }
 
-/** The display to use: $DISPLAY when it answers, otherwise a private Xvfb. */
-export async function openDisplay() {
-  if (await displayWorks(process.env.DISPLAY)) return { display: process.env.DISPLAY, own: false };
+/** The display to use: $DISPLAY when it answers (unless headless), otherwise a private Xvfb. */
+export async function openDisplay({ headless }) {
+  if (!headless && (await displayWorks(process.env.DISPLAY))) return { display: process.env.DISPLAY, own: false };
   return startXvfb();
 }
 

@@ -13,10 +13,15 @@ import { createAccount, randomCode, startLocalService } from './services.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const { values: options } = parseArgs({
-  options: { check: { type: 'boolean', default: false }, agent: { type: 'string' }, ctl: { type: 'string' } },
+  options: {
+    check: { type: 'boolean', default: false },
+    headless: { type: 'boolean', default: false },
+    agent: { type: 'string' },
+    ctl: { type: 'string' },
+  },
 });
 if (!options.agent || !options.ctl) {
-  process.stderr.write('usage: main.mjs --agent PATH --ctl PATH [--check] (scripts/demo passes them)\n');
+  process.stderr.write('usage: main.mjs --agent PATH --ctl PATH [--check] [--headless] (scripts/demo passes them)\n');
   process.exit(2);
 }
 
@@ -38,7 +43,7 @@ process.on('SIGTERM', () => stop(143));
 const say = (text) => process.stdout.write(`${text}\n`);
 
 try {
-  const display = await openDisplay();
+  const display = await openDisplay({ headless: options.headless });
   const sound = await openSound(dir, display);
   say(`display ${display.display}${display.own ? ' (private Xvfb)' : ''}, sound ${sound.own ? 'private PulseAudio with a tone' : 'yours'}`);
   const service = await startLocalService(root, dir);
