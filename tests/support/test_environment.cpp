@@ -41,7 +41,9 @@ AgentTest::~AgentTest()
 {
     ZarvoSimulatorPlatform::setInstance(nullptr);
     m_native.reset();
-    QCoreApplication::processEvents();  // let released calls end before the clock goes
+    // Released calls end over several turns (each wait resumes on a later one) before the clock goes.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
     setConsoleSink(nullptr);
     Clock::setInstance(nullptr);
 }

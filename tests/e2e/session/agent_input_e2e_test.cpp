@@ -64,7 +64,8 @@ TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
     // Screen records name each video's stream and monitor.
     const Json screens = run("return zarvo.screenInfo;");
     ASSERT_EQ(screens.size(), 2u) << screens.dump();
-    EXPECT_TRUE(run("return zarvo.screenInfo.every(s => s.streamid in zarvo.screens);").get<bool>()) << screens.dump();
+    EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.screenInfo.every(s => s.streamid in zarvo.screens)"))
+        << screens.dump() << run("return Object.keys(zarvo.screens);").dump();
 
     // The middle of the window on the right monitor (960 x 1080 from x 960), then a click.
     run("return zarvo.moveTo(zarvo.screenInfo[1].screenid, 400 / 960, 400 / 1080) && zarvo.click();");
