@@ -115,6 +115,9 @@ QString serviceUnitText(const QString &executable, quint16 wsPort)
                           "\n"
                           "[Service]\n"
                           "ExecStart=%1 --wsPort=%2\n"
+                          // systemd gives a root service no HOME; its state and preferences belong
+                          // under root's, where `sudo zarvodeskctl` finds them.
+                          "Environment=HOME=/root\n"
                           "Restart=on-failure\n"
                           "RestartSec=2\n"
                           "\n"

@@ -65,10 +65,11 @@ TEST_F(LinuxChannelTest, WithoutSystemdServiceCallsFailClearly)
     EXPECT_THROW(test::run(channel.setServiceStartupType("true")), NativeError);
 }
 
-TEST(SystemdUnit, StartsThisExecutableWithTheBridgePort)
+TEST(SystemdUnit, StartsThisExecutableWithTheBridgePortAndRootsHome)
 {
     const QString unit = serviceUnitText("/opt/zarvo desk/zarvodesk", 47531);
     EXPECT_TRUE(unit.contains("ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n"));
+    EXPECT_TRUE(unit.contains("Environment=HOME=/root\n"));
     EXPECT_TRUE(unit.contains("WantedBy=multi-user.target"));
 }
 
