@@ -53,10 +53,10 @@ function freePort() {
 export async function startAgent(agent, env, dir) {
   const console = path.join(dir, 'agent-console.log');
   const portArgument = `--wsPort=${await freePort()}`;
-  start('zarvodesk', agent, [portArgument], { env: { ...env, ZARVODESK_SERVICE_MANAGER: '1' }, logFile: console });
+  const service = start('zarvodesk', agent, [portArgument], { env: { ...env, ZARVODESK_SERVICE_MANAGER: '1' }, logFile: console });
   // The UI process the service launched lives in its own session; its port argument is this run's.
   atStop(() => run('pkill', ['-TERM', '-f', '--', `--hide=1 ${portArgument}`]));
   await waitFor(() => fs.existsSync(console) && fs.readFileSync(console, 'utf8').includes('===joinResult==='), 60000,
     `the agent did not come online (see ${console})`);
-  return { console, log: path.join(env.XDG_STATE_HOME, 'zarvodesk', 'zarvodesk.log') };
+  return { console, log: path.join(env.XDG_STATE_HOME, 'zarvodesk', 'zarvodesk.log'), pid: service.pid };
 }

@@ -50,7 +50,18 @@ function printTable(rows) {
   for (const row of rows) process.stdout.write(`${row.result.padEnd(4)}  ${row.step.padEnd(width)}  ${row.detail}\n`);
 }
 
-export async function runCheck({ root, pageUrl, display, downloadDir }) {
+// The service process's resident memory in MiB, or NaN once it is gone.
+function residentMiB(pid) {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    return Math.round(Number(status.match(/VmRSS:\s+(\d+)/)[1]) / 1024);
+  } catch {
+    return NaN;
+  }
+}
+
+export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }) {
+  const idleMiB = residentMiB(agentPid);
   const browser = await chromium(root).launch({
     executablePath: CHROMIUM, headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection',
@@ -133,7 +144,8 @@ export async function runCheck({ root, pageUrl, display, downloadDir }) {
       } },
       { name: 'disconnect', run: async () => {
         await inController(() => window.zarvo.leave());
-        return 'left the session';
+        await sleep(2000);
+        return `left the session; agent memory ${idleMiB} MiB before it, ${residentMiB(agentPid)} MiB after`;
       } },
     ]);
     printTable(rows);

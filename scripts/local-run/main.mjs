@@ -63,7 +63,7 @@ try {
   say(`local service log ${service.logFile}`);
   say('');
   if (options.check) {
-    const passed = await runCheck({ root, pageUrl, display, downloadDir: path.join(os.homedir(), 'Downloads') });
+    const passed = await runCheck({ root, pageUrl, display, agentPid: logs.pid, downloadDir: path.join(os.homedir(), 'Downloads') });
     await stop(passed ? 0 : 1);
   } else {
     say('Open the controller page in Chromium or Chrome. Ctrl+C stops everything.');
