@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/masking.h"
 
 #include <QString>
 
@@ -13,6 +14,27 @@ inline QString textOf(const Json &object, const char *member)
         return {};
     const auto found = object.find(member);
     return found != object.end() && found->is_string() ? toQString(*found) : QString();
+}
+
+// A member of an object, null when the object is not one or has no such member.
+inline Json memberOf(const Json &object, const char *member)
+{
+    if (!object.is_object())
+        return Json();
+    const auto found = object.find(member);
+    return found != object.end() ? *found : Json();
+}
+
+// The payload of a signalling event: its first argument, null when there is none.
+inline Json firstArgument(const Json &arguments)
+{
+    return arguments.is_array() && !arguments.empty() ? arguments[0] : Json();
+}
+
+// A payload as it may be printed: compact, with every credential masked.
+inline QString shown(const Json &payload)
+{
+    return dumpCompact(maskCredentials(payload));
 }
 
 // A text member that must be there; throws otherwise.

@@ -28,24 +28,6 @@ constexpr int kRefusalToastMs = 2000;
 constexpr int kOfferToastMs = 3000;
 constexpr double kUnparsedOfferBitrate = 0.1;
 
-Json firstArgument(const Json &arguments)
-{
-    return arguments.is_array() && !arguments.empty() ? arguments[0] : Json();
-}
-
-QString shown(const Json &payload)
-{
-    return dumpCompact(maskCredentials(payload));
-}
-
-Json member(const Json &object, const char *name)
-{
-    if (!object.is_object())
-        return Json();
-    const auto found = object.find(name);
-    return found != object.end() ? *found : Json();
-}
-
 QString storeText(const QVariantMap &server, const char *name)
 {
     return server.value(QString::fromLatin1(name)).toString();
@@ -63,11 +45,11 @@ Json candidateJson(const rtc::IceCandidate &candidate)
 rtc::IceCandidate candidateOf(const Json &candidate)
 {
     rtc::IceCandidate parsed;
-    if (const Json text = member(candidate, "candidate"); text.is_string())
+    if (const Json text = memberOf(candidate, "candidate"); text.is_string())
         parsed.candidate = toQString(text);
-    if (const Json mid = member(candidate, "sdpMid"); mid.is_string())
+    if (const Json mid = memberOf(candidate, "sdpMid"); mid.is_string())
         parsed.sdpMid = toQString(mid);
-    if (const Json index = member(candidate, "sdpMLineIndex"); index.is_number_integer())
+    if (const Json index = memberOf(candidate, "sdpMLineIndex"); index.is_number_integer())
         parsed.sdpMLineIndex = index.get<int>();
     return parsed;
 }
@@ -94,19 +76,19 @@ void RemoteSessions::registerHandlers(const WsClass::Socket &socket)
 void RemoteSessions::handleWsStartRtcResult(const Json &payload)
 {
     zarvoPrint(QStringLiteral("===startRtcResult==="), shown(payload));
-    const Json code = member(payload, "code");
+    const Json code = memberOf(payload, "code");
     if (!code.is_number_integer() || code.get<qint64>() != 0) {
         showToastEverywhere(m_context.view, textOf(payload, "msg"), kRefusalToastMs);
         return;
     }
-    const Json data = member(payload, "data");
+    const Json data = memberOf(payload, "data");
     if (!data.is_object()) {
         zarvoPrint(QStringLiteral("startRtcResult without session parameters"));
         return;
     }
     m_context.rtcParams = data;
     m_context.selectScreen.clear();
-    for (const Json &screen : member(data, "selectScreen")) {
+    for (const Json &screen : memberOf(data, "selectScreen")) {
         if (screen.is_number_integer())
             m_context.selectScreen.append(screen.get<int>());
     }
@@ -117,7 +99,7 @@ void RemoteSessions::handleWsStartRtcResult(const Json &payload)
 RemoteSessions::TurnChoice RemoteSessions::chooseTurnServer() const
 {
     const Json &params = m_context.rtcParams;
-    if (member(params, "forceUseMasterTurnserver") == Json(true)) {
+    if (memberOf(params, "forceUseMasterTurnserver") == Json(true)) {
         const Json server = parseJson(textOf(params, "turnServer"));
         return {textOf(server, "urls"), textOf(server, "username"), textOf(server, "credential")};
     }
@@ -180,11 +162,11 @@ QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUser
 QCoro::Task<> RemoteSessions::applyInitialStreamParameters()
 {
     const Json &params = m_context.rtcParams;
-    co_await rtc::changeMinBitrate(tuningTarget(m_context), textForm(member(params, "minBitrate")));
-    co_await rtc::changeMaxBitrate(tuningTarget(m_context), textForm(member(params, "maxBitrate")));
-    co_await rtc::changeResolutionRatio(tuningTarget(m_context), textForm(member(params, "resolutionRatio")));
-    co_await rtc::changeDegradationPreference(tuningTarget(m_context), textForm(member(params, "degradationPreference")));
-    co_await rtc::changeMaxFramerate(tuningTarget(m_context), textForm(member(params, "maxFramerate")));
+    co_await rtc::changeMinBitrate(tuningTarget(m_context), textForm(memberOf(params, "minBitrate")));
+    co_await rtc::changeMaxBitrate(tuningTarget(m_context), textForm(memberOf(params, "maxBitrate")));
+    co_await rtc::changeResolutionRatio(tuningTarget(m_context), textForm(memberOf(params, "resolutionRatio")));
+    co_await rtc::changeDegradationPreference(tuningTarget(m_context), textForm(memberOf(params, "degradationPreference")));
+    co_await rtc::changeMaxFramerate(tuningTarget(m_context), textForm(memberOf(params, "maxFramerate")));
 }
 
 void RemoteSessions::sendCandidate(const QString &sender, const QString &remoteDeskUserUuid,
@@ -219,7 +201,7 @@ QCoro::Task<> RemoteSessions::handleStream()
     for (const auto &[screenId, monitor] : m_context.display.screenResolutions())
         monitors.append(monitor);
     rtc::CaptureSettings settings;
-    settings.hideCursor = member(m_context.rtcParams, "hide_cursor") == Json(true);
+    settings.hideCursor = memberOf(m_context.rtcParams, "hide_cursor") == Json(true);
     settings.audioInput = textOf(m_context.rtcParams, "audioInput");
     m_capturing = true;
     auto captured = co_await rtc::captureScreenStreams(monitors, settings);
@@ -234,7 +216,7 @@ QCoro::Task<> RemoteSessions::handleStream()
 double RemoteSessions::offerBitrate() const
 {
     bool parsed = false;
-    const double value = textForm(member(m_context.rtcParams, "maxBitrate")).toDouble(&parsed);
+    const double value = textForm(memberOf(m_context.rtcParams, "maxBitrate")).toDouble(&parsed);
     return parsed ? value : kUnparsedOfferBitrate;
 }
 
@@ -259,7 +241,7 @@ QCoro::Task<> RemoteSessions::handleWsNativeWebRtcAnswer(Json payload)
     if (session == m_context.rtcMap.end())
         co_return;
     const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
-    if (co_await peer->rtc().handleAnswer(textOf(member(payload, "sdp"), "sdp"), offerBitrate()))
+    if (co_await peer->rtc().handleAnswer(textOf(memberOf(payload, "sdp"), "sdp"), offerBitrate()))
         zarvoPrint(QStringLiteral("设置answer成功"));
 }
 
@@ -270,7 +252,7 @@ QCoro::Task<> RemoteSessions::handleWsNativeWebRtcCandidate(Json payload)
     if (session == m_context.rtcMap.end())
         co_return;
     const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
-    co_await peer->rtc().handleAddIceCandidate(candidateOf(member(payload, "candidate")));
+    co_await peer->rtc().handleAddIceCandidate(candidateOf(memberOf(payload, "candidate")));
 }
 
 void RemoteSessions::armSessionTimeout(const QString &sender)

@@ -2,7 +2,6 @@
 #include "core/controller.h"
 #include "rtc/media_stream.h"
 #include "session/connect_state.h"
-#include "session/value_text.h"
 #include "test_environment.h"
 #include "wait.h"
 
@@ -194,18 +193,6 @@ TEST_F(RemoteSessionsTest, CapturedStreamsStayUntilTheLastSessionEndsAndRepeated
     EXPECT_TRUE(streams[0].stream->getVideoTracks().isEmpty() || streams[0].stream->getVideoTracks()[0]->ended());
     // The closed session's later reports no longer reach the owner.
     EXPECT_EQ(console().filter("移除rtc").size(), 2);
-}
-
-TEST(ValueTextTest, ValuesReadAsTheirTextForm)
-{
-    const std::pair<Json, QString> cases[] = {
-        {Json(30), "30"},          {Json(1.5), "1.5"},       {Json(2.0), "2.0"},
-        {Json(nullptr), "null"},   {Json("maintain-framerate"), "maintain-framerate"},
-        {Json(true), "true"},      {Json(-0.25), "-0.25"},   {Json(1e21), "1e+21"},
-        {Json::parse(R"({"a":1,"b":[2.0,"x"]})"), "{a: 1, b: [2.0, x]}"},
-    };
-    for (const auto &[value, text] : cases)
-        EXPECT_EQ(textForm(value), text) << value.dump();
 }
 
 }  // namespace

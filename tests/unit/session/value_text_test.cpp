@@ -17,6 +17,8 @@ TEST(ValueTextTest, WritesEachKindOfValue)
         {"true", "true"},
         {R"({"maxBitrate":2.5,"maxFramerate":30,"mode":null})", "{maxBitrate: 2.5, maxFramerate: 30, mode: null}"},
         {"[1,2.0]", "[1, 2.0]"},
+        {"1e21", "1e+21"},
+        {R"({"a":1,"b":[2.0,"x"]})", "{a: 1, b: [2.0, x]}"},
     };
     for (const auto &[json, text] : cases)
         EXPECT_EQ(textForm(Json::parse(json)), QString::fromUtf8(text)) << json;
