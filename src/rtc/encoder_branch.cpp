@@ -69,11 +69,12 @@ void EncoderBranch::linkToWebrtcbin(GstElement *webrtcbin, GstElement *last, con
     PadRef source = PadRef::adopt(gst_element_get_static_pad(last, "src"));
     if (gst_pad_link(source.get(), sink.get()) != GST_PAD_LINK_OK)
         throw MediaError("cannot link the encoder to webrtcbin");
+    // The first buffer, not the caps event: a probe sees the caps before webrtcbin has taken them,
+    // and an offer made in that gap has no ssrc for the track, so the browser cannot route it. A
+    // buffer is pushed only after its pad's caps have been delivered.
     gst_pad_add_probe(
-        source.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-        [](GstPad *, GstPadProbeInfo *info, gpointer callback) {
-            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_CAPS)
-                return GST_PAD_PROBE_OK;
+        source.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad *, GstPadProbeInfo *, gpointer callback) {
             (*static_cast<std::function<void()> *>(callback))();
             return GST_PAD_PROBE_REMOVE;
         },

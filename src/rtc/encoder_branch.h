@@ -19,8 +19,8 @@ namespace zarvo::rtc {
 class EncoderBranch final : public RtpSender, private FrameSink {
 public:
     // Builds the branch inside `pipeline` and links it to a new pad of `webrtcbin`; MediaError on
-    // failure. `started` runs once, on a streaming thread, when the RTP caps reach webrtcbin: only
-    // then can an offer name the track's ssrc and msid.
+    // failure. `started` runs once, on a streaming thread, when the first RTP buffer goes to webrtcbin,
+    // which by then holds the track's caps: only then can an offer name the track's ssrc and msid.
     EncoderBranch(GstBin *pipeline, GstElement *webrtcbin, MediaStreamTrackPtr track, const QString &msid,
                   VideoCodec codec, std::function<void()> started);
     ~EncoderBranch() override;

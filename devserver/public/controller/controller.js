@@ -202,7 +202,11 @@ async function stats() {
   const result = { video: [], audio: null, pair: null };
   for (const entry of all.values()) {
     if (entry.type === 'inbound-rtp' && entry.kind === 'video') {
-      result.video.push({ framesDecoded: entry.framesDecoded, frameWidth: entry.frameWidth, frameHeight: entry.frameHeight, bytesReceived: entry.bytesReceived });
+      result.video.push({
+        framesDecoded: entry.framesDecoded, keyFramesDecoded: entry.keyFramesDecoded, frameWidth: entry.frameWidth,
+        frameHeight: entry.frameHeight, bytesReceived: entry.bytesReceived, packetsLost: entry.packetsLost,
+        pliCount: entry.pliCount, nackCount: entry.nackCount,
+      });
     } else if (entry.type === 'inbound-rtp' && entry.kind === 'audio') {
       result.audio = { audioLevel: entry.audioLevel, totalAudioEnergy: entry.totalAudioEnergy, packetsReceived: entry.packetsReceived };
     } else if (entry.type === 'transport' && all.has(entry.selectedCandidatePairId)) {

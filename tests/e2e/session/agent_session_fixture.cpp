@@ -31,6 +31,8 @@ std::string AgentSessionTest::diagnostics(int page)
 {
     const QString agent = device->output();
     return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                                                "JSON.stringify(zarvo.screens) + '\\n' + "
+                                                "JSON.stringify(await zarvo.stats()) + '\\n' + "
                                                 "document.getElementById('log').textContent;")
                           .dump() +
            "\nagent:\n" + agent.right(40000).toStdString();

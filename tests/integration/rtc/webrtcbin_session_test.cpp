@@ -1,6 +1,7 @@
 #include "core/deployment_settings.h"
 #include "desktop_scene.h"
 #include "pulse_server.h"
+#include "rtc/encoder_branch.h"
 #include "rtc/gst_elements.h"
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
@@ -10,6 +11,8 @@
 #include "xvfb_display.h"
 
 #include <QRegularExpression>
+
+#include <thread>
 
 namespace zarvo::rtc {
 namespace {
@@ -72,6 +75,40 @@ TEST_F(WebrtcbinSessionTest, OfferCarriesEachSelectedScreenAsItsOwnStreamAndTheS
     EXPECT_TRUE(sdp.section("m=video", 1).section("m=", 0, 0).contains("nack"));
 
     rtc->close();
+    releaseScreenStreams(streams);
+}
+
+// An offer waits for every branch to start, and it can only name a track's ssrc once webrtcbin holds
+// the track's caps. Here webrtcbin takes its caps late, as it may when its streaming thread is slow.
+TEST_F(WebrtcbinSessionTest, ABranchStartsOnlyOnceWebrtcbinHoldsItsCaps)
+{
+    QList<ScreenStream> streams = capture();
+    ASSERT_FALSE(streams.isEmpty());
+    ElementRef pipeline = ElementRef::adopt(makeElement("pipeline"));
+    GstElement *webrtcbin = makeElement("webrtcbin");
+    gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
+    std::atomic<GstPad *> sink{nullptr};
+    std::atomic<int> startedWithCaps{-1};
+    EncoderBranch branch(GST_BIN(pipeline.get()), webrtcbin, streams[0].stream->getVideoTracks()[0], "late-caps",
+                         VideoCodec::H264, [&] { startedWithCaps = gst_pad_has_current_caps(sink.load()) ? 1 : 0; });
+    sink = gst_element_get_static_pad(webrtcbin, "sink_0");
+    ASSERT_TRUE(sink.load());
+    gst_pad_add_probe(
+        sink.load(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad *, GstPadProbeInfo *info, gpointer) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_CAPS)
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return GST_PAD_PROBE_OK;
+        },
+        nullptr, nullptr);
+
+    changeState(pipeline.get(), GST_STATE_PLAYING, "test pipeline");
+    EXPECT_TRUE(zarvo::test::waitUntil([&] { return startedWithCaps != -1; }));
+    EXPECT_EQ(startedWithCaps, 1);
+
+    branch.stop();
+    changeState(pipeline.get(), GST_STATE_NULL, "test pipeline");
+    gst_object_unref(sink.load());
     releaseScreenStreams(streams);
 }
 
