@@ -87,14 +87,14 @@ TEST_F(WebrtcbinSessionTest, ABranchStartsOnlyOnceWebrtcbinHoldsItsCaps)
     ElementRef pipeline = ElementRef::adopt(makeElement("pipeline"));
     GstElement *webrtcbin = makeElement("webrtcbin");
     gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
-    std::atomic<GstPad *> sink{nullptr};
+    PadRef sink;  // taken before the pipeline plays, read on its streaming thread after
     std::atomic<int> startedWithCaps{-1};
     EncoderBranch branch(GST_BIN(pipeline.get()), webrtcbin, streams[0].stream->getVideoTracks()[0], "late-caps",
-                         VideoCodec::H264, [&] { startedWithCaps = gst_pad_has_current_caps(sink.load()) ? 1 : 0; });
-    sink = gst_element_get_static_pad(webrtcbin, "sink_0");
-    ASSERT_TRUE(sink.load());
+                         VideoCodec::H264, [&] { startedWithCaps = gst_pad_has_current_caps(sink.get()) ? 1 : 0; });
+    sink = PadRef::adopt(gst_element_get_static_pad(webrtcbin, "sink_0"));
+    ASSERT_TRUE(sink);
     gst_pad_add_probe(
-        sink.load(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        sink.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
         [](GstPad *, GstPadProbeInfo *info, gpointer) {
             if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_CAPS)
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -108,7 +108,6 @@ TEST_F(WebrtcbinSessionTest, ABranchStartsOnlyOnceWebrtcbinHoldsItsCaps)
 
     branch.stop();
     changeState(pipeline.get(), GST_STATE_NULL, "test pipeline");
-    gst_object_unref(sink.load());
     releaseScreenStreams(streams);
 }
 
