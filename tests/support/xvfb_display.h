@@ -6,10 +6,11 @@
 namespace zarvo::test {
 
 // A private X server for one test: Xvfb picks a free display number itself (-displayfd), runs with
-// -noreset, and is stopped with the object. Tests never touch the caller's display.
+// -noreset, and is stopped with the object. Tests never touch the caller's display. `serverArguments` are
+// added to the command line (e.g. "-auth FILE").
 class XvfbDisplay {
 public:
-    explicit XvfbDisplay(int width = 1280, int height = 800);
+    explicit XvfbDisplay(int width = 1280, int height = 800, const QStringList &serverArguments = {});
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
