@@ -4,6 +4,7 @@
 #include "command_runner.h"
 #include "core/log.h"
 #include "linux_desktop_channel.h"
+#include "service_unit_template.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,7 +19,6 @@ namespace zarvo {
 namespace {
 
 constexpr char kUnitPath[] = "/etc/systemd/system/zarvodesk.service";
-constexpr quint16 kPreferredBridgePort = 47531;
 
 QString quotedForSystemd(const QString &text)
 {
@@ -108,23 +108,10 @@ bool systemdIsRunning()
 
 QString serviceUnitText(const QString &executable, quint16 wsPort)
 {
-    return QStringLiteral("[Unit]\n"
-                          "Description=ZarvoDesk remote desktop agent\n"
-                          "After=network-online.target systemd-user-sessions.service\n"
-                          "Wants=network-online.target\n"
-                          "\n"
-                          "[Service]\n"
-                          "ExecStart=%1 --wsPort=%2\n"
-                          // systemd gives a root service no HOME; its state and preferences belong
-                          // under root's, where `sudo zarvodeskctl` finds them.
-                          "Environment=HOME=/root\n"
-                          "Restart=on-failure\n"
-                          "RestartSec=2\n"
-                          "\n"
-                          "[Install]\n"
-                          "WantedBy=multi-user.target\n")
-        .arg(quotedForSystemd(executable))
-        .arg(wsPort);
+    // The executable goes in last, so that nothing in its path is taken for a placeholder.
+    return QString::fromUtf8(kServiceUnitTemplate)
+        .replace(QStringLiteral("@ZARVO_SERVICE_BRIDGE_PORT@"), QString::number(wsPort))
+        .replace(QStringLiteral("@ZARVO_SERVICE_EXECUTABLE@"), quotedForSystemd(executable));
 }
 
 void addServiceMethods(NativeMethods &methods)

@@ -65,12 +65,20 @@ TEST_F(LinuxChannelTest, WithoutSystemdServiceCallsFailClearly)
     EXPECT_THROW(test::run(channel.setServiceStartupType("true")), NativeError);
 }
 
-TEST(SystemdUnit, StartsThisExecutableWithTheBridgePortAndRootsHome)
+TEST(SystemdUnit, StartsThisExecutableWithTheBridgePortAndStopsItsProcessesInTime)
 {
     const QString unit = serviceUnitText("/opt/zarvo desk/zarvodesk", 47531);
-    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n"));
-    EXPECT_TRUE(unit.contains("Environment=HOME=/root\n"));
-    EXPECT_TRUE(unit.contains("WantedBy=multi-user.target"));
+    for (const char *line : {"ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n", "Environment=HOME=/root\n",
+                             "Restart=on-failure\n", "KillMode=mixed\n", "TimeoutStopSec=10\n",
+                             "WantedBy=multi-user.target\n"})
+        EXPECT_TRUE(unit.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(unit.contains('@')) << "a placeholder was left unfilled";
+}
+
+TEST(SystemdUnit, PlaceholderTextInTheExecutablesPathStaysAsItIs)
+{
+    const QString unit = serviceUnitText("/opt/@ZARVO_SERVICE_BRIDGE_PORT@/zarvodesk", 1);
+    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/@ZARVO_SERVICE_BRIDGE_PORT@/zarvodesk\" --wsPort=1\n"));
 }
 
 }  // namespace
