@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/termination_signals.h"
 #include "bridge/bridge_client.h"
 #include "bridge/bridge_secrets.h"
 #include "bridge/bridge_server.h"
@@ -76,6 +77,11 @@ int main(int argc, char *argv[])
             connectState.start();
         },
         .exitProcess = exitProcess,
+    });
+    zarvo::TerminationSignals termination;
+    QObject::connect(&termination, &zarvo::TerminationSignals::terminationRequested, &app, [&connectState](int signalNumber) {
+        zarvo::insertLog(QStringLiteral("signal %1: stopping").arg(signalNumber), {.file = true});
+        zarvo::detach(connectState.shutdown());
     });
     QTimer::singleShot(0, [&startup] { zarvo::detach(startup.run()); });
     return app.exec();

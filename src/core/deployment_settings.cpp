@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <memory>
 
 namespace zarvo {
@@ -18,13 +19,6 @@ std::unique_ptr<DeploymentSettings> &instanceHolder()
     return holder;
 }
 
-// One setting: its member in the deployment file and its environment variable.
-struct Source {
-    const char *fileKey;
-    const char *envName;
-    QString DeploymentSettings::*member;
-};
-
 Json readDeploymentFile(const QString &path)
 {
     QFile file(path);
@@ -35,6 +29,29 @@ Json readDeploymentFile(const QString &path)
 }
 
 }  // namespace
+
+// One setting: its member in the deployment file and its environment variable.
+struct DeploymentSettings::Source {
+    const char *fileKey;
+    const char *envName;
+    QString DeploymentSettings::*member;
+};
+
+const std::array<DeploymentSettings::Source, 9> &DeploymentSettings::sources()
+{
+    static const std::array<Source, 9> table{{
+        {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
+        {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
+        {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
+        {"imageCdnHost", "ZARVODESK_IMAGE_CDN_HOST", &DeploymentSettings::m_imageCdnHost},
+        {"website", "ZARVODESK_WEBSITE", &DeploymentSettings::m_website},
+        {"signSecret", "ZARVODESK_SIGN_SECRET", &DeploymentSettings::m_signSecret},
+        {"payloadKey", "ZARVODESK_PAYLOAD_KEY", &DeploymentSettings::m_payloadKey},
+        {"extraCaFile", "ZARVODESK_EXTRA_CA_FILE", &DeploymentSettings::m_extraCaFile},
+        {"videoEncoder", "ZARVODESK_VIDEO_ENCODER", &DeploymentSettings::m_videoEncoder},
+    }};
+    return table;
+}
 
 const DeploymentSettings &DeploymentSettings::instance()
 {
@@ -61,18 +78,7 @@ DeploymentSettings DeploymentSettings::load()
     settings.m_sourceFile = fromEnv.isEmpty() ? QStringLiteral(ZARVO_DEFAULT_DEPLOYMENT_FILE) : fromEnv;
     const Json file = readDeploymentFile(settings.m_sourceFile);
 
-    static const Source sources[] = {
-        {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
-        {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
-        {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
-        {"imageCdnHost", "ZARVODESK_IMAGE_CDN_HOST", &DeploymentSettings::m_imageCdnHost},
-        {"website", "ZARVODESK_WEBSITE", &DeploymentSettings::m_website},
-        {"signSecret", "ZARVODESK_SIGN_SECRET", &DeploymentSettings::m_signSecret},
-        {"payloadKey", "ZARVODESK_PAYLOAD_KEY", &DeploymentSettings::m_payloadKey},
-        {"extraCaFile", "ZARVODESK_EXTRA_CA_FILE", &DeploymentSettings::m_extraCaFile},
-        {"videoEncoder", "ZARVODESK_VIDEO_ENCODER", &DeploymentSettings::m_videoEncoder},
-    };
-    for (const auto &source : sources) {
+    for (const auto &source : sources()) {
         const auto value = file.find(source.fileKey);
         if (value != file.end() && value->is_string())
             settings.*source.member = toQString(*value);
@@ -90,6 +96,16 @@ QString DeploymentSettings::apiBaseUrl() const
 QString DeploymentSettings::signallingUrl() const
 {
     return m_signallingUrl.isEmpty() ? QStringLiteral("wss://") + m_apiHost : m_signallingUrl;
+}
+
+QProcessEnvironment DeploymentSettings::environment() const
+{
+    QProcessEnvironment environment;
+    for (const auto &source : sources()) {
+        if (!(this->*source.member).isEmpty())
+            environment.insert(QString::fromLatin1(source.envName), this->*source.member);
+    }
+    return environment;
 }
 
 }  // namespace zarvo

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+
+#include <array>
 
 namespace zarvo {
 
@@ -27,7 +30,14 @@ public:
     QString videoEncoder() const { return m_videoEncoder; }
     QString sourceFile() const { return m_sourceFile; }
 
+    // Every setting that has a value, as the environment variables that set it: what a process started
+    // by this one needs when it cannot read the deployment file itself (it is root's alone).
+    QProcessEnvironment environment() const;
+
 private:
+    struct Source;
+    static const std::array<Source, 9> &sources();
+
     QString m_apiHost;
     QString m_apiBaseUrl;
     QString m_signallingUrl;

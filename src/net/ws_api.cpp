@@ -19,10 +19,10 @@ QCoro::Task<Json> WsApi::fetchWsSendMsg(QString sender, QString receiver, Json d
                                                                   {"data", std::move(data)}});
 }
 
-QCoro::Task<Json> WsApi::fetchWsBreakRemote(QString uuid, QString sender)
+QCoro::Task<Json> WsApi::fetchWsBreakRemote(QString uuid, QString sender, QString breakMsg)
 {
     return HttpRequest::post(QStringLiteral("/ws/user_break_remote"),
-                             Json{{"uuid", toStd(uuid)}, {"sender", toStd(sender)}, {"breakMsg", ""}});
+                             Json{{"uuid", toStd(uuid)}, {"sender", toStd(sender)}, {"breakMsg", toStd(breakMsg)}});
 }
 
 }  // namespace zarvo

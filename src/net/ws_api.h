@@ -16,7 +16,8 @@ public:
     static QCoro::Task<Json> fetchWsSendMsg(QString sender, QString receiver, Json data);
     // POST /ws/user_break_remote {uuid, sender, breakMsg: ""}: `uuid` is the controller's device code,
     // `sender` its socket id.
-    static QCoro::Task<Json> fetchWsBreakRemote(QString uuid, QString sender);
+    // `breakMsg` is shown to the controller (empty: the server's own words).
+    static QCoro::Task<Json> fetchWsBreakRemote(QString uuid, QString sender, QString breakMsg = {});
 };
 
 }  // namespace zarvo

@@ -170,6 +170,14 @@ QCoro::Task<QVariantList> ZarvoSimulatorPlatform::getAllScreenResolutions()
     co_return result.toList();
 }
 
+QCoro::Task<QVariantMap> ZarvoSimulatorPlatform::getDesktopSession()
+{
+    const QVariant result = co_await invoke(QStringLiteral("getDesktopSession"), {});
+    if (result.typeId() != QMetaType::QVariantMap)
+        throw wrongResult(QStringLiteral("getDesktopSession"), result);
+    co_return result.toMap();
+}
+
 QCoro::Task<> ZarvoSimulatorPlatform::disableVisualEffects(bool disable)
 {
     return call(QStringLiteral("disableVisualEffects"), {{"disable", disable}});

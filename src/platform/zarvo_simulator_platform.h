@@ -55,6 +55,9 @@ public:
     QCoro::Task<> updateMonitors();
     QCoro::Task<QVariantList> getAllScreenResolutions();
     QCoro::Task<> disableVisualEffects(bool disable);
+    // The desktop session the agent serves: `display`, `user`, `type`. A native error says why there is
+    // none it can work in (no one logged in, a Wayland session).
+    QCoro::Task<QVariantMap> getDesktopSession();
 
     // Input and clipboard.
     QCoro::Task<> mouseMoveAbs(double x, double y, int screenId);

@@ -33,11 +33,16 @@ ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProce
     : m_context(store), m_exitProcess(std::move(exitProcess))
 {
     m_context.handleMsg = [this](const QString &command) { detach(m_commands.handleMsg(command)); };
+    m_context.breakRemote = [this](const QString &remoteDeskUserUuid, const QString &sender, const QString &breakMsg) {
+        detach(m_signalling.handleWsBreakRemote(remoteDeskUserUuid, sender, breakMsg));
+        handleShowRtcMap(m_context);
+    };
 }
 
 ConnectState::~ConnectState()
 {
     m_context.handleMsg = nullptr;
+    m_context.breakRemote = nullptr;
     QObject::disconnect(m_nativeEvents);
     m_watchers.clear();
     closeSignalling();
@@ -73,6 +78,18 @@ QCoro::Task<> ConnectState::initialiseDisplays()
         co_await display.phoneDisplayMetrics();
         co_await display.handleInitParsecVdd();
         m_account.handleConnectivityChanged();
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> ConnectState::rereadDisplays()
+{
+    try {
+        DisplayControl &display = m_context.display;
+        co_await display.updateMonitors();
+        co_await display.getAllScreenResolutions();
+        co_await display.handleInitParsecVdd();
     } catch (const std::exception &error) {
         zarvoPrint(QString::fromUtf8(error.what()));
     }
@@ -119,13 +136,18 @@ void ConnectState::onBreakRemoteRequest(const QString &request)
     }
 }
 
-void ConnectState::onLogin()
+void ConnectState::endEverySession(const QString &breakMsg)
 {
     const RtcMap sessions = m_context.rtcMap;
     for (const auto &[key, peer] : sessions)
-        detach(m_signalling.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver()));
+        detach(m_signalling.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver(), breakMsg));
     m_context.rtcMap.clear();
     handleShowRtcMap(m_context);
+}
+
+void ConnectState::onLogin()
+{
+    endEverySession(QString());
     closeSignalling();
     m_account.handleInitWs();
 }
@@ -149,9 +171,20 @@ void ConnectState::onToastText(const QString &toast)
     }
 }
 
+void ConnectState::onDesktopSessionChanged(const QVariantMap &event)
+{
+    insertLog(QStringLiteral("desktop session changed: ") + event.value(QStringLiteral("display")).toString(),
+              {.file = true});
+    // What the controllers see and drive belongs to the old session: they start again in the new one.
+    endEverySession(QStringLiteral("the desktop session on the controlled computer changed"));
+    detach(rereadDisplays());
+}
+
 void ConnectState::handleNativeEvent(const QVariantMap &event)
 {
     const QString type = event.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("desktopSessionChanged"))
+        onDesktopSessionChanged(event);
     if (type == QLatin1String("stopPrivacyScreen")) {
         const auto session = m_context.rtcMap.find(m_context.sender);
         if (session != m_context.rtcMap.end())
@@ -168,6 +201,17 @@ QCoro::Task<> ConnectState::stopService()
     } catch (const NativeError &error) {
         zarvoPrint(nativeErrorLine(QStringLiteral("stopService"), error));
     }
+}
+
+QCoro::Task<> ConnectState::shutdown()
+{
+    if (std::exchange(m_shuttingDown, true))
+        co_return;
+    insertLog(QStringLiteral("exit sequence: ending sessions and restoring the desktop"), {.file = true});
+    endEverySession(QStringLiteral("the agent on the controlled computer stopped"));
+    co_await m_cleanup.handleFinalClose();
+    insertLog(QStringLiteral("exit sequence: done"), {.file = true});
+    m_exitTimer = Clock::instance().callAfter(kExitDelay, [this] { m_exitProcess(0); });
 }
 
 QCoro::Task<> ConnectState::runExitSequence()

@@ -34,6 +34,11 @@ public:
     QCoro::Task<> init();
     // Asks the native side to stop the service, waiting at most 5 s; native errors are printed.
     QCoro::Task<> stopService();
+    // The exit sequence for a process told to stop (SIGTERM, SIGINT): every session ends and its
+    // controller is told, the desktop is put back (privacy screen off, visual effects restored, virtual
+    // displays removed), then the process exits with 0. The service is already stopping, so it is not
+    // asked to stop again.
+    QCoro::Task<> shutdown();
 
     SessionContext &context() { return m_context; }
     SessionView &view() { return m_context.view; }
@@ -46,6 +51,9 @@ public:
 private:
     void registerWatchers();
     QCoro::Task<> initialiseDisplays();
+    QCoro::Task<> rereadDisplays();
+    void onDesktopSessionChanged(const QVariantMap &event);
+    void endEverySession(const QString &breakMsg);
     void handleNativeEvent(const QVariantMap &event);
     void closeSignalling();
     void onBreakRemoteRequest(const QString &request);
@@ -64,6 +72,7 @@ private:
     std::vector<Subscription> m_watchers;
     QMetaObject::Connection m_nativeEvents;
     Timer m_exitTimer;
+    bool m_shuttingDown = false;
 };
 
 }  // namespace zarvo

@@ -9,9 +9,6 @@
 #include "native_calls.h"
 #include "platform/zarvo_simulator_platform.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -51,16 +48,6 @@ const Json &firstGesturePoint(const Json &data)
     if (!list.is_array() || list.empty())
         throw std::invalid_argument("points.arr is not a list with a first point");
     return list.front();
-}
-
-// The phone clipboard goes to this process's own system clipboard, not through the native side.
-QCoro::Task<> putOnSystemClipboard(const QString &text)
-{
-    // qGuiApp would cast a plain core application unchecked.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        throw std::runtime_error("this process has no system clipboard");
-    QGuiApplication::clipboard()->setText(text);
-    co_return;
 }
 
 }  // namespace
@@ -167,7 +154,8 @@ RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
     addPrintedCall("phoneScreenLock", "锁屏", []() -> QCoro::Task<> { co_return; });
     m_handlers["phoneClipboard"] = [](const Json &data) -> QCoro::Task<> {
         zarvoPrint(QStringLiteral("剪贴板"));
-        co_await putOnSystemClipboard(field::text(data, "txt"));
+        // The desktop's clipboard, like every other: this process's own reaches nobody in the service.
+        co_await copyToClipboard(field::text(data, "txt"));
     };
 }
 

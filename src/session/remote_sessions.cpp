@@ -10,6 +10,7 @@
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
 #include "rtc/stream_tuning.h"
+#include "platform/zarvo_simulator_platform.h"
 #include "rtc_remote_peer.h"
 #include "session_cleanup.h"
 #include "session_context.h"
@@ -133,7 +134,10 @@ QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUser
                 [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
                     sendCandidate(sender, deskUserUuid, candidate);
                 });
-        co_await handleStream();
+        const std::optional<QString> display = co_await desktopDisplayFor(sender, deskUserUuid);
+        if (!display)
+            co_return;
+        co_await handleStream(*display);
         if (ended())
             throw std::runtime_error("the session ended while it started");
         rtc::addSessionTracks(*rtc->peerConnection(), m_context.screenStreams, m_context.selectScreen);
@@ -185,7 +189,20 @@ void RemoteSessions::sendCandidate(const QString &sender, const QString &remoteD
     m_context.ws->send(QStringLiteral("nativeWebRtcCandidate"), zarvoGetRandomString(8), data);
 }
 
-QCoro::Task<> RemoteSessions::handleStream()
+QCoro::Task<std::optional<QString>> RemoteSessions::desktopDisplayFor(QString sender, QString deskUserUuid)
+{
+    try {
+        const QVariantMap desktop = co_await ZarvoSimulatorPlatform::instance().getDesktopSession();
+        co_return desktop.value(QStringLiteral("display")).toString();
+    } catch (const NativeError &error) {
+        zarvoPrint(QStringLiteral("handleStream catch"), error.message());
+        if (m_context.breakRemote)
+            m_context.breakRemote(deskUserUuid, sender, error.message());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RemoteSessions::handleStream(QString display)
 {
     // A session that starts while another one captures waits for that capture instead of
     // capturing every screen a second time.
@@ -203,6 +220,7 @@ QCoro::Task<> RemoteSessions::handleStream()
     rtc::CaptureSettings settings;
     settings.hideCursor = memberOf(m_context.rtcParams, "hide_cursor") == Json(true);
     settings.audioInput = textOf(m_context.rtcParams, "audioInput");
+    settings.displayName = display;
     m_capturing = true;
     auto captured = co_await rtc::captureScreenStreams(monitors, settings);
     if (!*alive)

@@ -38,7 +38,8 @@ public:
 
     void handleWsStartRtcResult(const Json &payload);
     QCoro::Task<> handleStartRemote(QString sender, QString deskUserUuid);
-    QCoro::Task<> handleStream();
+    // Captures every screen of `display` ("" for the process's own) and the sound, once for all sessions.
+    QCoro::Task<> handleStream(QString display);
     QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(QString sender);
     QCoro::Task<> handleWsNativeWebRtcAnswer(Json payload);
     QCoro::Task<> handleWsNativeWebRtcCandidate(Json payload);
@@ -57,6 +58,9 @@ private:
     void dataChannelMessageCb(const rtc::DataChannelMessage &message);
     void sendCandidate(const QString &sender, const QString &remoteDeskUserUuid, const rtc::IceCandidate &candidate);
     QCoro::Task<> applyInitialStreamParameters();
+    // The display of the desktop session to capture; nothing, after ending the session with the
+    // reason, when there is no session the agent can work in.
+    QCoro::Task<std::optional<QString>> desktopDisplayFor(QString sender, QString deskUserUuid);
     double offerBitrate() const;
 
     SessionContext &m_context;

@@ -7,8 +7,19 @@
 namespace zarvo {
 
 namespace {
+
 constexpr int kDisplaysRemovedAfterASession = 8;
+
+QCoro::Task<> printingFailure(QCoro::Task<> step)
+{
+    try {
+        co_await std::move(step);
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+    }
 }
+
+}  // namespace
 
 QCoro::Task<> SessionCleanup::handleClose()
 {
@@ -28,6 +39,18 @@ QCoro::Task<> SessionCleanup::handleClose()
         zarvoPrint(QString::fromUtf8(error.what()));
     }
     co_return;
+}
+
+QCoro::Task<> SessionCleanup::handleFinalClose()
+{
+    DisplayControl &display = m_context.display;
+    rtc::releaseScreenStreams(m_context.screenStreams);
+    m_heldInput.releaseAll();
+    co_await printingFailure(display.changePrivacyScreen(0, QString(), QString()));
+    co_await printingFailure(display.disableVisualEffects(false, true));
+    for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
+        co_await printingFailure(display.removeDisplay(displayId));
+    display.virtualDisplayIds().clear();
 }
 
 }  // namespace zarvo

@@ -49,6 +49,8 @@ struct SessionContext {
     FileChunks fileChunks;            // binary frames of each file transfer, by key
     // The command dispatcher: one command text {msgType, data} from signalling or a data channel.
     std::function<void(const QString &command)> handleMsg;
+    // Ends one session through the signalling server, which tells the controller `breakMsg`.
+    std::function<void(const QString &remoteDeskUserUuid, const QString &sender, const QString &breakMsg)> breakRemote;
 };
 
 }  // namespace zarvo

@@ -28,8 +28,8 @@ public:
     QCoro::Task<> handleWsMessage(Json payload);
     QCoro::Task<> handleTurnServer();
     void handleWsLeaveRemoteResult(const Json &payload);
-    QCoro::Task<> handleWsBreakRemote(QString remoteDeskUserUuid, QString key);
-    QCoro::Task<> handleFetchWsBreakRemote(QString remoteDeskUserUuid, QString key);
+    QCoro::Task<> handleWsBreakRemote(QString remoteDeskUserUuid, QString key, QString breakMsg = {});
+    QCoro::Task<> handleFetchWsBreakRemote(QString remoteDeskUserUuid, QString key, QString breakMsg = {});
     QCoro::Task<> handleWsPhoneShowGlobalMaskResult(Json payload);
     QCoro::Task<> handleWsPhoneRemoveGlobalMaskResult(Json payload);
 

@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 
-
 namespace zarvo {
 
 FakePlatform::FakePlatform()
@@ -19,6 +18,8 @@ FakePlatform::FakePlatform()
         {QStringLiteral("removeDisplay"), QVariant(true)},
         {QStringLiteral("initParsecVdd"), QVariant(true)},
         {QStringLiteral("writeFile"), QVariant(0)},
+        {QStringLiteral("getDesktopSession"),
+         QVariant(QVariantMap{{"display", ""}, {"user", "desk"}, {"type", "x11"}})},
         {QStringLiteral("getAllScreenResolutions"),
          QVariant(QVariantList{QVariantMap{{"id", 0},
                                            {"size", QVariantMap{{"width", 1920}, {"height", 1080}}},

@@ -1,8 +1,7 @@
 #include "download_folder.h"
 
-#include "graphical_session.h"
 #include "platform/native_error.h"
-#include "service_identity.h"
+#include "session/desktop_session_tracker.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,8 +76,9 @@ QString downloadFolder(const DesktopUser &user)
 QCoro::Task<DesktopUser> findDesktopUser()
 {
     DesktopUser user;
-    // A service that shares its own display (a development session) works for its own account too.
-    if (geteuid() != 0 || !runsAsSystemService() || !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    DesktopSessionTracker &tracker = DesktopSessionTracker::instance();
+    // A process on a display of its own works for its own account.
+    if (!tracker.followsLogind()) {
         const passwd *own = getpwuid(geteuid());
         user.name = own ? QString::fromLocal8Bit(own->pw_name) : QString();
         user.uid = geteuid();
@@ -87,9 +87,9 @@ QCoro::Task<DesktopUser> findDesktopUser()
         user.configHome = qEnvironmentVariable("XDG_CONFIG_HOME", user.home + QStringLiteral("/.config"));
         co_return user;
     }
-    const auto session = co_await findActiveGraphicalSession();
+    const auto session = co_await tracker.current();
     if (!session)
-        throw NativeError(QStringLiteral("no active local session whose user could receive the file"));
+        throw NativeError(QStringLiteral("no user to receive the file: ") + noDesktopSessionReason());
     const passwd *account = getpwuid(session->uid);
     if (!account)
         throw NativeError(QStringLiteral("the session's user has no account entry"));

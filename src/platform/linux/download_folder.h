@@ -20,8 +20,8 @@ struct DesktopUser {
     bool actAsUser = false;
 };
 
-// The desktop's user: the system service (root) serves the active graphical session's user, any other
-// process its own. Throws NativeError when the service finds no session.
+// The desktop's user: the served desktop session's user for the root service, the process's own
+// account otherwise. Throws NativeError when the service finds no session.
 QCoro::Task<DesktopUser> findDesktopUser();
 
 // The user's download folder: XDG_DOWNLOAD_DIR of user-dirs.dirs, else ~/Downloads. Reads a file: run

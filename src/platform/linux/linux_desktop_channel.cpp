@@ -1,16 +1,18 @@
 #include "linux_desktop_channel.h"
 
 #include "desktop_context.h"
+#include "session/desktop_session_tracker.h"
+#include "session_ui_launcher.h"
 
 #include <QPointer>
 
 namespace zarvo {
 
-LinuxDesktopChannel::LinuxDesktopChannel()
+LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<SessionUiLauncher>())
 {
     addProcessMethods(m_methods);
     addServiceMethods(m_methods);
-    addLaunchMethods(m_methods);
+    addLaunchMethods(m_methods, m_uiLauncher);
     addLogFileMethods(m_methods);
     addBrowserMethods(m_methods);
     const auto desktop = std::make_shared<DesktopContext>([channel = QPointer(this)](const QVariantMap &event) {
@@ -26,6 +28,13 @@ LinuxDesktopChannel::LinuxDesktopChannel()
     addFileMethods(m_methods);
     addVisualEffectsMethods(m_methods);
     addPhoneMethods(m_methods);
+    DesktopSessionTracker &sessions = DesktopSessionTracker::instance();
+    connect(&sessions, &DesktopSessionTracker::changed, this, [this, &sessions] {
+        const auto session = sessions.known();
+        emit eventReceived({{QStringLiteral("type"), QStringLiteral("desktopSessionChanged")},
+                            {QStringLiteral("display"), session ? session->display : QString()},
+                            {QStringLiteral("user"), session ? session->user : QString()}});
+    });
 }
 
 LinuxDesktopChannel::~LinuxDesktopChannel() = default;

@@ -10,6 +10,7 @@
 namespace zarvo {
 
 struct DesktopContext;
+class SessionUiLauncher;
 
 using NativeMethod = std::function<QCoro::Task<QVariant>(QVariantMap arguments)>;
 using NativeMethods = QHash<QString, NativeMethod>;
@@ -26,12 +27,14 @@ public:
 
 private:
     NativeMethods m_methods;
+    // Owned here so that the UI ends with the service.
+    std::shared_ptr<SessionUiLauncher> m_uiLauncher;
 };
 
 // The subjects' method tables.
 void addProcessMethods(NativeMethods &methods);
 void addServiceMethods(NativeMethods &methods);
-void addLaunchMethods(NativeMethods &methods);
+void addLaunchMethods(NativeMethods &methods, std::shared_ptr<SessionUiLauncher> launcher);
 void addLogFileMethods(NativeMethods &methods);
 void addBrowserMethods(NativeMethods &methods);
 void addPointerMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop);

@@ -1,7 +1,7 @@
 #include "session_display.h"
 
-#include "graphical_session.h"
 #include "platform/native_error.h"
+#include "session/desktop_session_tracker.h"
 
 #include <QFile>
 
@@ -51,15 +51,20 @@ std::optional<XAuthCookie> readXAuthCookie(const QString &file, const QByteArray
 
 QCoro::Task<SessionDisplayAddress> findSessionDisplay()
 {
-    const QByteArray ownDisplay = qgetenv("DISPLAY");
-    if (!ownDisplay.isEmpty())
-        co_return SessionDisplayAddress{ownDisplay, std::nullopt};
-    const auto session = co_await findActiveGraphicalSession();
+    DesktopSessionTracker &tracker = DesktopSessionTracker::instance();
+    const auto session = co_await tracker.current();
     if (!session)
-        throw NativeError(QStringLiteral("no active local X11 session to work on"));
+        throw NativeError(noDesktopSessionReason());
+    if (!session->servable())
+        throw NativeError(session->unservableReason());
     SessionDisplayAddress address{session->display.toLocal8Bit(), std::nullopt};
-    if (!session->xauthority.isEmpty())
-        address.cookie = readXAuthCookie(session->xauthority, address.name);
+    // A process on its own display finds its authority the usual way (XAUTHORITY, ~/.Xauthority).
+    if (!tracker.followsLogind())
+        co_return address;
+    // Looked up at each connection: a session's processes publish their authority only once they run.
+    const QString authority = findXAuthority(session->uid, session->display, session->home);
+    if (!authority.isEmpty())
+        address.cookie = readXAuthCookie(authority, address.name);
     co_return address;
 }
 

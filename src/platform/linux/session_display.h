@@ -13,8 +13,8 @@ struct SessionDisplayAddress {
     std::optional<XAuthCookie> cookie;  // none: the usual XAUTHORITY lookup
 };
 
-// The process's own DISPLAY; for the service, which has none, the active local graphical session's
-// display with that session's X authority. Throws NativeError when there is no such session.
+// The display of the desktop session the agent serves, with that session's X authority when the
+// process is the root service. Throws NativeError when there is no session it can serve.
 QCoro::Task<SessionDisplayAddress> findSessionDisplay();
 
 // The MIT-MAGIC-COOKIE-1 entry for `display` (":0", ":1.0", "unix:0") in an X authority file.

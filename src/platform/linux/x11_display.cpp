@@ -96,14 +96,16 @@ DisplayHandle openDisplay(const QByteArray &name, const std::optional<XAuthCooki
         previousErrorHandler = XSetErrorHandler(onProtocolError);
         previousIoErrorHandler = XSetIOErrorHandler(onConnectionBroken);
     });
+    // Left in place after the connection is made: the capture pipelines open their own connections to
+    // the same display and need the same authorization. No cookie: the usual XAUTHORITY lookup.
     if (cookie) {
         std::vector<char> authName(cookie->name.cbegin(), cookie->name.cend());
         std::vector<char> authData(cookie->data.cbegin(), cookie->data.cend());
         XSetAuthorization(authName.data(), int(authName.size()), authData.data(), int(authData.size()));
+    } else {
+        XSetAuthorization(nullptr, 0, nullptr, 0);
     }
     Display *display = XOpenDisplay(name.constData());
-    if (cookie)
-        XSetAuthorization(nullptr, 0, nullptr, 0);
     if (!display)
         return {};
     {

@@ -22,8 +22,9 @@ struct DisplayCloser {
 // handler would), and a server that goes away marks it lost instead of exiting.
 using DisplayHandle = std::unique_ptr<_XDisplay, DisplayCloser>;
 
-// Opens the display `name` with `cookie` when one is given, else with the usual XAUTHORITY lookup. Null
-// when the server cannot be reached or refuses. Safe from any thread.
+// Opens the display `name` with `cookie` when one is given, else with the usual XAUTHORITY lookup. The
+// authorization stays Xlib's default for later connections of the process (every connection goes to the
+// one display the agent serves). Null when the server cannot be reached or refuses. Safe from any thread.
 DisplayHandle openDisplay(const QByteArray &name, const std::optional<XAuthCookie> &cookie);
 
 // True once the server of this connection has gone away; later requests on it return at once.

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "platform/native_error.h"
+#include "session/desktop_session_tracker.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
@@ -23,10 +24,18 @@ X11EventSubscription::~X11EventSubscription()
     m_session->m_handlers.erase(m_id);
 }
 
-X11Session::X11Session() = default;
+X11Session::X11Session()
+{
+    DesktopSessionTracker &tracker = DesktopSessionTracker::instance();
+    m_sessionChanges = QObject::connect(&tracker, &DesktopSessionTracker::changed, &tracker, [this] {
+        drop();
+        m_failure.clear();
+    });
+}
 
 X11Session::~X11Session()
 {
+    QObject::disconnect(m_sessionChanges);
     drop();
 }
 

@@ -3,6 +3,7 @@
 #include "session_display.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,7 @@ private:
 // from the event loop only.
 class X11Session {
 public:
+    // Follows the served desktop session: a new one means a new connection at the next use.
     X11Session();
     ~X11Session();
     X11Session(const X11Session &) = delete;
@@ -67,6 +69,7 @@ private:
     qint64 m_failedAtMs = 0;
     std::map<int, EventHandler> m_handlers;
     int m_nextHandlerId = 0;
+    QMetaObject::Connection m_sessionChanges;
 };
 
 }  // namespace zarvo

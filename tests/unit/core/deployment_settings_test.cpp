@@ -47,5 +47,26 @@ TEST_F(DeploymentSettingsTest, ExplicitUrlsWinOverTheHost)
     EXPECT_EQ(settings.signallingUrl(), "ws://127.0.0.1:8081");
 }
 
+// A file only root can read still reaches the UI process of another user: as its environment.
+TEST_F(DeploymentSettingsTest, TheSettingsThatHaveAValueBecomeTheirEnvironment)
+{
+    const QString path = home() + "/deployment.json";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"apiHost":"api.example.test","signSecret":"s3","payloadKey":""})");
+    file.close();
+    test::ScopedEnv source("ZARVODESK_DEPLOYMENT_FILE", path);
+    qunsetenv("ZARVODESK_PAYLOAD_KEY");
+    qunsetenv("ZARVODESK_SIGN_SECRET");
+    qunsetenv("ZARVODESK_API_HOST");
+    const QProcessEnvironment environment = DeploymentSettings::load().environment();
+    EXPECT_EQ(environment.value("ZARVODESK_API_HOST"), "api.example.test");
+    EXPECT_EQ(environment.value("ZARVODESK_SIGN_SECRET"), "s3");
+    EXPECT_FALSE(environment.contains("ZARVODESK_PAYLOAD_KEY"));
+    EXPECT_FALSE(environment.contains("HOME"));  // nothing but the settings
+    for (const QString &name : environment.keys())
+        EXPECT_TRUE(name.startsWith("ZARVODESK_")) << name.toStdString();
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -2,6 +2,7 @@
 // X authority cookies.
 #include "platform/linux/download_folder.h"
 #include "platform/linux/received_file_writer.h"
+#include "platform/linux/session/desktop_session.h"
 #include "platform/linux/session_display.h"
 #include "platform/linux/wheel_accumulator.h"
 
@@ -87,6 +88,43 @@ TEST(XAuthority, FindsTheCookieOfTheDisplayNumber)
     EXPECT_FALSE(readXAuthCookie(file, ":1").has_value());
     EXPECT_FALSE(readXAuthCookie(file, "").has_value());
     EXPECT_FALSE(readXAuthCookie(folder.path() + "/missing", ":7").has_value());
+}
+
+// Only a local X11 session can be captured and driven; everything else is refused with its reason.
+TEST(DesktopSession, ServesOnlyALocalX11SessionAndSaysWhyNot)
+{
+    const struct {
+        const char *type;
+        const char *display;
+        bool remote;
+        const char *reason;  // a fragment; empty: servable
+    } cases[] = {
+        {"x11", ":0", false, ""},
+        {"wayland", "", false, "Wayland"},
+        {"wayland", ":1", false, "Wayland"},  // Xwayland is not the desktop
+        {"tty", "", false, "no X display"},
+        {"x11", "", false, "no X display"},
+        {"x11", ":0", true, "remote"},
+    };
+    for (const auto &testCase : cases) {
+        DesktopSession session;
+        session.type = testCase.type;
+        session.display = testCase.display;
+        session.remote = testCase.remote;
+        SCOPED_TRACE(std::string(testCase.type) + " " + testCase.display);
+        EXPECT_EQ(session.servable(), QString(testCase.reason).isEmpty());
+        EXPECT_TRUE(session.unservableReason().contains(testCase.reason));
+    }
+}
+
+TEST(DesktopSession, SoundServerAndCookieAreTheUsers)
+{
+    DesktopSession session;
+    session.runtimePath = "/run/user/1000";
+    session.home = "/home/ann";
+    EXPECT_EQ(session.soundServer(), "unix:/run/user/1000/pulse/native");
+    EXPECT_EQ(session.soundCookieFile(), "/home/ann/.config/pulse/cookie");
+    EXPECT_TRUE(DesktopSession{}.soundServer().isEmpty());
 }
 
 }  // namespace

@@ -153,11 +153,14 @@ TEST_F(CommandDispatchTest, NativeClipboardErrorIsPrintedByTheWrapper)
     EXPECT_FALSE(failed());
 }
 
-TEST_F(CommandDispatchTest, PhoneClipboardGoesToTheSystemClipboard)
+// The service's own clipboard would reach nobody: the phone's text goes to the desktop's.
+TEST_F(CommandDispatchTest, PhoneClipboardGoesToTheDesktopClipboard)
 {
     command(Json::parse(R"({"type":"phoneClipboard","txt":"from phone"})"));
-    EXPECT_TRUE(native().calls().isEmpty());
+    ASSERT_EQ(native().callsOf("copyToClipboard").size(), 1);
+    EXPECT_EQ(native().callsOf("copyToClipboard")[0].arguments.value("text"), "from phone");
     EXPECT_FALSE(failed());
+    native().clearCalls();
     command(Json::parse(R"({"type":"phoneScreenLock"})"));
     EXPECT_TRUE(consoleHas("锁屏"));
     EXPECT_TRUE(native().calls().isEmpty());

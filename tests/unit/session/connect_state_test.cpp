@@ -1,3 +1,4 @@
+#include "core/async.h"
 #include "core/controller.h"
 #include "fake_peer.h"
 #include "session/connect_state.h"
@@ -125,6 +126,46 @@ TEST_F(ConnectStateTest, ExitAfterAFailedStopServiceStillEnds)
     advance(500ms);
     EXPECT_TRUE(consoleHas("stopService-错误: 'no systemd'"));
     EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+// SIGTERM: the service is already being stopped, so only the sessions and the desktop are dealt with,
+// each native call waited for, before the exit.
+TEST_F(ConnectStateTest, ShutdownEndsTheSessionsRestoresTheDesktopAndExitsWithoutStoppingTheService)
+{
+    test::run(state.init());
+    auto first = addSession("ctrl-a", "AAAA0001");
+    auto second = addSession("ctrl-b", "BBBB0002");
+    native().clearCalls();
+    detach(state.shutdown());
+    detach(state.shutdown());  // a second request changes nothing
+    EXPECT_EQ(first->closed, 1);
+    EXPECT_EQ(second->closed, 1);
+    EXPECT_TRUE(state.context().rtcMap.empty());
+    test::pumpEvents(10ms);
+    EXPECT_TRUE(memoryLog().contains("exit sequence: done"));
+    advance(499ms);
+    EXPECT_TRUE(exitCodes.isEmpty());
+    advance(1ms);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_TRUE(native().callsOf("stopService").isEmpty());
+    EXPECT_EQ(native().callsOf("changePrivacyScreen").value(0).arguments.value("mode"), 0);
+    EXPECT_EQ(native().callsOf("disableVisualEffects").value(0).arguments.value("disable"), false);
+    EXPECT_GE(native().callsOf("removeDisplay").size(), 8);
+}
+
+// Another user, a log-out, the login screen: what the controllers saw belongs to the old session.
+TEST_F(ConnectStateTest, ADesktopSessionChangeEndsTheSessionsAndRereadsTheDisplays)
+{
+    test::run(state.init());
+    auto peer = addSession("ctrl-a", "AAAA0001");
+    native().clearCalls();
+    native().pushEvent({{"type", "desktopSessionChanged"}, {"display", ":7"}, {"user", "bob"}});
+    test::pumpEvents(10ms);
+    EXPECT_EQ(peer->closed, 1);
+    EXPECT_TRUE(state.context().rtcMap.empty());
+    const QStringList methods = native().methodsCalled();
+    EXPECT_TRUE(methods.contains("updateMonitors"));
+    EXPECT_TRUE(methods.contains("getAllScreenResolutions"));
 }
 
 TEST_F(ConnectStateTest, SignallingIsOnlyForALoggedInServiceProcess)

@@ -130,6 +130,24 @@ TEST_F(RemoteSessionsTest, RefusalsAndMissingRelaysAreToldAndTheHalfMadeSessionT
     EXPECT_EQ(store().showRtcMap.get(), QVariantMap());
 }
 
+// No one logged in, or a Wayland session: the controller learns why, and nothing is captured.
+TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheControllerIsToldWhy)
+{
+    QStringList breaks;
+    context().breakRemote = [&](const QString &remote, const QString &sender, const QString &breakMsg) {
+        breaks.append(remote + ' ' + sender + ' ' + breakMsg);
+        context().rtcMap.erase(sender);
+    };
+    context().screenStreams.clear();
+    native().answer("getDesktopSession", FakePlatform::Failure{"the active session is a Wayland session"});
+    startSession("ctrl-a");
+    EXPECT_EQ(breaks, QStringList{"CTRL0001 ctrl-a the active session is a Wayland session"});
+    EXPECT_TRUE(consoleHas("handleStream catch"));
+    ASSERT_EQ(peers.size(), 1);
+    EXPECT_FALSE(peers[0]->localDescription.has_value());
+    EXPECT_TRUE(context().screenStreams.isEmpty());
+}
+
 TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndFileChunks)
 {
     startSession("ctrl-a");

@@ -1,0 +1,201 @@
+#include "session_ui_launcher.h"
+
+#include "core/deployment_settings.h"
+#include "core/log.h"
+#include "service_identity.h"
+#include "session/desktop_session_tracker.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace zarvo {
+
+namespace {
+
+constexpr char kSystemPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+constexpr std::chrono::seconds kEndGrace{3};
+
+QStringList uiArguments(const QString &wsPort)
+{
+    return {QStringLiteral("--hide=1"), QStringLiteral("--wsPort=") + wsPort};
+}
+
+// What the service hands on to the UI of another user: the deployment settings (their file may be
+// root's alone) and its own ZARVODESK_ variables (the bridge token among them), never the rest of its
+// environment.
+QProcessEnvironment handedOnEnvironment()
+{
+    QProcessEnvironment environment = DeploymentSettings::instance().environment();
+    const QProcessEnvironment own = environmentForChildren();
+    for (const QString &name : own.keys()) {
+        if (name.startsWith(QLatin1String("ZARVODESK_")))
+            environment.insert(name, own.value(name));
+    }
+    return environment;
+}
+
+QProcessEnvironment sessionEnvironment(const DesktopSession &session, const QProcessEnvironment &handedOn,
+                                       const QString &xauthority)
+{
+    QProcessEnvironment environment = handedOn;
+    environment.insert(QStringLiteral("PATH"), QString::fromLatin1(kSystemPath));
+    if (const QString lang = qEnvironmentVariable("LANG"); !lang.isEmpty())
+        environment.insert(QStringLiteral("LANG"), lang);
+    environment.insert(QStringLiteral("DISPLAY"), session.display);
+    if (!xauthority.isEmpty())
+        environment.insert(QStringLiteral("XAUTHORITY"), xauthority);
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), session.type);
+    environment.insert(QStringLiteral("XDG_SESSION_ID"), session.id);
+    if (!session.runtimePath.isEmpty()) {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.runtimePath);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + session.runtimePath + QStringLiteral("/bus"));
+    }
+    return environment;
+}
+
+}  // namespace
+
+SessionUiLauncher::SessionUiLauncher()
+{
+    connect(&DesktopSessionTracker::instance(), &DesktopSessionTracker::changed, this, &SessionUiLauncher::onSessionChanged);
+}
+
+SessionUiLauncher::~SessionUiLauncher()
+{
+    // The process is ending: the UI goes with it.
+    endUiNow();
+}
+
+QCoro::Task<bool> SessionUiLauncher::launch(QString wsPort)
+{
+    m_wsPort = std::move(wsPort);
+    m_handedOn = handedOnEnvironment();
+    co_await DesktopSessionTracker::instance().current();
+    if (m_ui && m_ui->state() != QProcess::NotRunning)
+        co_return true;
+    co_return startUi();
+}
+
+bool SessionUiLauncher::startUi()
+{
+    DesktopSessionTracker &tracker = DesktopSessionTracker::instance();
+    if (!tracker.followsLogind()) {
+        // A development run: the UI goes onto this process's own display as the same user.
+        QProcessEnvironment environment = environmentForChildren();
+        return startProcess(QCoreApplication::applicationFilePath(), uiArguments(m_wsPort), environment);
+    }
+    const auto session = tracker.known();
+    if (!session) {
+        zarvoPrint(QStringLiteral("launchApp"), noDesktopSessionReason());
+        return false;
+    }
+    if (!session->servable()) {
+        zarvoPrint(QStringLiteral("launchApp"), session->unservableReason());
+        return false;
+    }
+    return startInSession(*session);
+}
+
+bool SessionUiLauncher::startInSession(const DesktopSession &session)
+{
+    const QString xauthority = findXAuthority(session.uid, session.display, session.home);
+    // The environment reaches the UI through runuser, never on a command line others could read.
+    const QStringList arguments = QStringList{QStringLiteral("-u"), session.user, QStringLiteral("--"),
+                                              QCoreApplication::applicationFilePath()} +
+                                  uiArguments(m_wsPort);
+    return startProcess(QStringLiteral("runuser"), arguments, sessionEnvironment(session, m_handedOn, xauthority));
+}
+
+bool SessionUiLauncher::startProcess(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    endUi();
+    m_ui = std::make_unique<QProcess>();
+    m_ui->setProgram(program);
+    m_ui->setArguments(arguments);
+    m_ui->setProcessEnvironment(environment);
+    m_ui->setStandardInputFile(QProcess::nullDevice());
+    // The UI's lines join the service's own (the journal under systemd).
+    m_ui->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_ui->start();
+    if (!m_ui->waitForStarted(int(std::chrono::milliseconds(kEndGrace).count()))) {
+        zarvoPrint(QStringLiteral("launchApp"), m_ui->errorString());
+        m_ui.reset();
+        return false;
+    }
+    m_uiStartedMs = Clock::instance().nowMs();
+    connect(m_ui.get(), &QProcess::finished, this, &SessionUiLauncher::onUiFinished);
+    insertLog(QStringLiteral("UI process started (pid %1)").arg(m_ui->processId()), {.file = true});
+    return true;
+}
+
+void SessionUiLauncher::onSessionChanged()
+{
+    if (m_wsPort.isEmpty())
+        return;
+    // The old session's UI has nothing to show any more; the new session gets its own.
+    m_relaunch.reset();
+    m_nextPause = kFirstRelaunchPause;
+    endUi();
+    if (!startUi())
+        scheduleRelaunch();
+}
+
+void SessionUiLauncher::onUiFinished()
+{
+    const bool died = !m_ui || m_ui->exitStatus() != QProcess::NormalExit || m_ui->exitCode() != 0;
+    insertLog(QStringLiteral("UI process ended (exit code %1)").arg(m_ui ? m_ui->exitCode() : -1), {.file = true});
+    // A UI that exits by itself with success was asked to (the exit flow): only a dead one comes back.
+    if (!died)
+        return;
+    if (Clock::instance().nowMs() - m_uiStartedMs >= std::chrono::milliseconds(kHealthyRun).count())
+        m_nextPause = kFirstRelaunchPause;
+    scheduleRelaunch();
+}
+
+void SessionUiLauncher::scheduleRelaunch()
+{
+    // Without a session there is nothing to retry: the next session change launches.
+    const auto session = DesktopSessionTracker::instance().known();
+    if (!session || !session->servable())
+        return;
+    const std::chrono::milliseconds pause = m_nextPause;
+    m_nextPause = std::min<std::chrono::milliseconds>(m_nextPause * 2, kLongestRelaunchPause);
+    m_relaunch = Clock::instance().callAfter(pause, [this] {
+        if (!startUi())
+            scheduleRelaunch();
+    });
+}
+
+void SessionUiLauncher::endUi()
+{
+    if (!m_ui)
+        return;
+    disconnect(m_ui.get(), nullptr, this, nullptr);
+    QProcess *ending = m_ui.release();
+    if (ending->state() == QProcess::NotRunning) {
+        delete ending;
+        return;
+    }
+    // It goes on its own; whatever is left of it after the grace is killed.
+    connect(ending, &QProcess::finished, ending, &QObject::deleteLater);
+    ending->terminate();
+    QTimer::singleShot(kEndGrace, ending, [ending] { ending->kill(); });
+}
+
+void SessionUiLauncher::endUiNow()
+{
+    if (!m_ui)
+        return;
+    disconnect(m_ui.get(), nullptr, this, nullptr);
+    if (m_ui->state() != QProcess::NotRunning) {
+        m_ui->terminate();
+        if (!m_ui->waitForFinished(int(std::chrono::milliseconds(kEndGrace).count()))) {
+            m_ui->kill();
+            m_ui->waitForFinished(1000);
+        }
+    }
+    m_ui.reset();
+}
+
+}  // namespace zarvo
