@@ -1,6 +1,7 @@
 #include "bridge_secrets.h"
 
 #include "core/log.h"
+#include "core/state_folder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,10 +37,7 @@ BridgeSecrets::BridgeSecrets(QString filePath) : m_filePath(std::move(filePath))
 
 QString BridgeSecrets::defaultPath()
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (stateHome.isEmpty())
-        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
-    return stateHome + QStringLiteral("/zarvodesk/bridge-secrets");
+    return stateFolder() + QStringLiteral("/bridge-secrets");
 }
 
 const QList<QByteArray> &BridgeSecrets::digests() const

@@ -3,6 +3,7 @@
 #include "core/controller.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/state_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <pwd.h>
-#include <unistd.h>
 
 namespace zarvo {
 
@@ -39,15 +38,6 @@ ServiceStatus statusOf(const Controller &store)
 }
 
 // The account's home; a root service under systemd has no HOME, and sudo sets HOME from the same entry.
-QString homeFolder()
-{
-    const QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty())
-        return home;
-    const passwd *entry = ::getpwuid(::geteuid());
-    return entry && entry->pw_dir ? QString::fromLocal8Bit(entry->pw_dir) : QDir::homePath();
-}
-
 // Removes the file only when this process wrote it (a newer service may have taken it over).
 void removeOwnStatusFile(const QString &path)
 {
@@ -71,10 +61,7 @@ void publish(const Controller &store, const QString &path)
 
 QString serviceStatusPath()
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (stateHome.isEmpty())
-        stateHome = homeFolder() + QStringLiteral("/.local/state");
-    return stateHome + QStringLiteral("/zarvodesk/status.json");
+    return stateFolder() + QStringLiteral("/status.json");
 }
 
 QByteArray serviceStatusJson(const ServiceStatus &status)

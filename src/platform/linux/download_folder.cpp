@@ -2,13 +2,12 @@
 
 #include "platform/native_error.h"
 #include "session/desktop_session_tracker.h"
+#include "user_files.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarvo {
@@ -27,23 +26,6 @@ QString unquote(const QByteArray &quoted)
         value += quoted[i];
     }
     return QString::fromUtf8(value);
-}
-
-// A regular file's first bytes; nothing for anything else (a FIFO there would block a plain open).
-QByteArray readRegularFile(const QString &path)
-{
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray text;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        text.resize(kLargestUserDirs);
-        const ssize_t count = read(fd, text.data(), size_t(text.size()));
-        text.resize(count > 0 ? qsizetype(count) : 0);
-    }
-    close(fd);
-    return text;
 }
 
 }  // namespace
@@ -69,7 +51,8 @@ QString downloadDirFromUserDirs(const QByteArray &text, const QString &home)
 
 QString downloadFolder(const DesktopUser &user)
 {
-    const QString path = downloadDirFromUserDirs(readRegularFile(user.configHome + QStringLiteral("/user-dirs.dirs")), user.home);
+    const FileRead settings = readRegularFile(user.configHome + QStringLiteral("/user-dirs.dirs"), kLargestUserDirs);
+    const QString path = downloadDirFromUserDirs(settings.bytes.value_or(QByteArray()), user.home);
     return path.isEmpty() ? user.home + QStringLiteral("/Downloads") : path;
 }
 

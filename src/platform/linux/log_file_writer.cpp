@@ -1,5 +1,6 @@
 #include "log_file_writer.h"
 
+#include "core/state_folder.h"
 #include "linux_desktop_channel.h"
 
 #include <QDir>
@@ -26,10 +27,7 @@ LogFileWriter::~LogFileWriter()
 
 QString LogFileWriter::defaultPath()
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    if (stateHome.isEmpty())
-        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
-    return stateHome + QStringLiteral("/zarvodesk/zarvodesk.log");
+    return stateFolder() + QStringLiteral("/zarvodesk.log");
 }
 
 void LogFileWriter::append(const QString &line)

@@ -1,5 +1,7 @@
 #include "received_file_writer.h"
 
+#include "user_files.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -17,59 +19,6 @@ namespace zarvo {
 namespace {
 
 constexpr int kMostNumberedNames = 9999;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    // Closes now and answers whether the data reached the file system without error.
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
-
-// This thread's file-system identity (Linux keeps it per thread) as the user's for the life of the
-// object; the process's own identity otherwise stays as it is.
-class UserFileIdentity {
-public:
-    explicit UserFileIdentity(const DesktopUser &user) : m_active(user.actAsUser)
-    {
-        if (!m_active)
-            return;
-        m_previousGid = gid_t(setfsgid(user.gid));
-        m_previousUid = uid_t(setfsuid(user.uid));
-        m_ok = uid_t(setfsuid(uid_t(-1))) == user.uid && gid_t(setfsgid(gid_t(-1))) == user.gid;
-    }
-    ~UserFileIdentity()
-    {
-        if (!m_active)
-            return;
-        setfsuid(m_previousUid);
-        setfsgid(m_previousGid);
-    }
-    UserFileIdentity(const UserFileIdentity &) = delete;
-    UserFileIdentity &operator=(const UserFileIdentity &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_active;
-    bool m_ok = true;
-    uid_t m_previousUid = 0;
-    gid_t m_previousGid = 0;
-};
-
-QString systemError(const QString &what)
-{
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-}
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -124,7 +73,7 @@ QString numberedFileName(const QString &name, int number)
 WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, const QByteArray &bytes)
 {
     WriteOutcome outcome;
-    const UserFileIdentity identity(user);
+    const UserFileIdentity identity(user.uid, user.gid, user.actAsUser);
     if (!identity.ok()) {
         outcome.error = QStringLiteral("cannot act as the session's user");
         return outcome;

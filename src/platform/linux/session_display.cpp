@@ -1,9 +1,12 @@
 #include "session_display.h"
 
+#include "core/log.h"
 #include "platform/native_error.h"
 #include "session/desktop_session_tracker.h"
+#include "user_files.h"
 
-#include <QFile>
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <X11/Xauth.h>
 
@@ -13,6 +16,9 @@
 namespace zarvo {
 
 namespace {
+
+// A real one holds a few entries of some dozens of bytes.
+constexpr qint64 kLargestXAuthority = 64 * 1024;
 
 struct FileCloser {
     void operator()(FILE *file) const { std::fclose(file); }
@@ -33,10 +39,11 @@ QByteArray displayNumber(const QByteArray &display)
 
 }  // namespace
 
-std::optional<XAuthCookie> readXAuthCookie(const QString &file, const QByteArray &display)
+std::optional<XAuthCookie> xauthCookieFrom(const QByteArray &contents, const QByteArray &display)
 {
     const QByteArray number = displayNumber(display);
-    std::unique_ptr<FILE, FileCloser> stream(std::fopen(QFile::encodeName(file).constData(), "rb"));
+    QByteArray buffer = contents;
+    std::unique_ptr<FILE, FileCloser> stream(buffer.isEmpty() ? nullptr : fmemopen(buffer.data(), size_t(buffer.size()), "rb"));
     if (!stream || number.isEmpty())
         return std::nullopt;
     while (std::unique_ptr<Xauth, XauthCloser> entry{XauReadAuth(stream.get())}) {
@@ -62,9 +69,15 @@ QCoro::Task<SessionDisplayAddress> findSessionDisplay()
     if (!tracker.followsLogind())
         co_return address;
     // Looked up at each connection: a session's processes publish their authority only once they run.
+    // The user names the file, so it is read with the user's rights and never trusted to be a plain file.
     const QString authority = findXAuthority(session->uid, session->display, session->home);
-    if (!authority.isEmpty())
-        address.cookie = readXAuthCookie(authority, address.name);
+    if (authority.isEmpty())
+        co_return address;
+    const FileRead read = co_await QtConcurrent::run(readFileAsUser, uid_t(session->uid), authority, kLargestXAuthority);
+    if (read.bytes)
+        address.cookie = xauthCookieFrom(*read.bytes, address.name);
+    else
+        zarvoPrint(QStringLiteral("X authority"), read.error);
     co_return address;
 }
 

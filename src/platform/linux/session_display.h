@@ -17,7 +17,8 @@ struct SessionDisplayAddress {
 // process is the root service. Throws NativeError when there is no session it can serve.
 QCoro::Task<SessionDisplayAddress> findSessionDisplay();
 
-// The MIT-MAGIC-COOKIE-1 entry for `display` (":0", ":1.0", "unix:0") in an X authority file.
-std::optional<XAuthCookie> readXAuthCookie(const QString &file, const QByteArray &display);
+// The MIT-MAGIC-COOKIE-1 entry for `display` (":0", ":1.0", "unix:0") in the contents of an X
+// authority file.
+std::optional<XAuthCookie> xauthCookieFrom(const QByteArray &contents, const QByteArray &display);
 
 }  // namespace zarvo

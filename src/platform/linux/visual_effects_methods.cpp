@@ -5,6 +5,9 @@
 #include "download_folder.h"
 #include "linux_desktop_channel.h"
 #include "native_arguments.h"
+#include "session/desktop_session_tracker.h"
+
+#include <QFileInfo>
 
 namespace zarvo {
 
@@ -18,19 +21,23 @@ struct AnimationState {
     bool switchedOff = false;
 };
 
-// gsettings for the desktop's user: from the service through runuser, with that user's session bus.
+// gsettings for the desktop's user: from the service through runuser, on that user's session bus (in
+// the runtime folder logind names). A session without a bus has no settings to change.
 QCoro::Task<CommandResult> runGsettings(QStringList arguments)
 {
     const DesktopUser user = co_await findDesktopUser();
     if (!user.actAsUser)
         co_return co_await runCommand(QStringLiteral("gsettings"), arguments, kCommandLimit);
-    const QString runtimeDir = QStringLiteral("/run/user/") + QString::number(user.uid);
+    const auto session = co_await DesktopSessionTracker::instance().current();
+    const QString bus = session ? session->runtimePath + QStringLiteral("/bus") : QString();
+    if (!session || session->runtimePath.isEmpty() || !QFileInfo(bus).exists())
+        co_return CommandResult{};
     const QStringList prefix{QStringLiteral("-u"),
                              user.name,
                              QStringLiteral("--"),
                              QStringLiteral("env"),
-                             QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir,
-                             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + runtimeDir + QStringLiteral("/bus"),
+                             QStringLiteral("XDG_RUNTIME_DIR=") + session->runtimePath,
+                             QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + bus,
                              QStringLiteral("gsettings")};
     co_return co_await runCommand(QStringLiteral("runuser"), prefix + arguments, kCommandLimit);
 }

@@ -4,12 +4,16 @@
 #include "platform/linux/received_file_writer.h"
 #include "platform/linux/session/desktop_session.h"
 #include "platform/linux/session_display.h"
+#include "platform/linux/user_files.h"
 #include "platform/linux/wheel_accumulator.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace zarvo {
 namespace {
@@ -79,15 +83,72 @@ TEST(XAuthority, FindsTheCookieOfTheDisplayNumber)
     const QString cookie = "00112233445566778899aabbccddeeff";
     ASSERT_EQ(QProcess::execute("xauth", {"-q", "-f", file, "add", ":7", "MIT-MAGIC-COOKIE-1", cookie}), 0);
     ASSERT_EQ(QProcess::execute("xauth", {"-q", "-f", file, "add", ":12", "MIT-MAGIC-COOKIE-1", QString(32, 'f')}), 0);
+    QFile authority(file);
+    ASSERT_TRUE(authority.open(QIODevice::ReadOnly));
+    const QByteArray contents = authority.readAll();
     for (const QByteArray display : {":7", ":7.0", "unix:7"}) {
-        const auto found = readXAuthCookie(file, display);
+        const auto found = xauthCookieFrom(contents, display);
         ASSERT_TRUE(found.has_value()) << display.toStdString();
         EXPECT_EQ(found->name, "MIT-MAGIC-COOKIE-1");
         EXPECT_EQ(found->data.toHex(), cookie.toLatin1());
     }
-    EXPECT_FALSE(readXAuthCookie(file, ":1").has_value());
-    EXPECT_FALSE(readXAuthCookie(file, "").has_value());
-    EXPECT_FALSE(readXAuthCookie(folder.path() + "/missing", ":7").has_value());
+    EXPECT_FALSE(xauthCookieFrom(contents, ":1").has_value());
+    EXPECT_FALSE(xauthCookieFrom(contents, "").has_value());
+    EXPECT_FALSE(xauthCookieFrom(QByteArray(), ":7").has_value());
+    EXPECT_FALSE(xauthCookieFrom(QByteArray(100, '\xff'), ":7").has_value());
+}
+
+// Root reads files a desktop user names (an X authority, a sound cookie): each refused quickly, with a
+// clear reason, unless it is a small regular file the user could read.
+TEST(UserFiles, OnlySmallRegularFilesTheUserCouldRead)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.path() + "/fifo";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString rootOnly = folder.path() + "/root-only";
+    QFile secret(rootOnly);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString link = folder.path() + "/link";
+    ASSERT_TRUE(QFile::link(rootOnly, link));
+    const QString huge = folder.path() + "/huge";
+    QFile large(huge);
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(QByteArray(70000, 'x'));
+    large.close();
+    const QString plain = folder.path() + "/plain";
+    QFile small(plain);
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write("cookie");
+    small.close();
+    small.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther | QFileDevice::WriteOwner);
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ExeOther | QFileDevice::ReadOther);
+    const uid_t nobody = 65534;
+
+    const struct {
+        QString path;
+        const char *reason;  // a fragment; empty: read
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {huge, "larger than"},
+        {rootOnly, "Permission denied"},
+        {link, "Permission denied"},
+        {folder.path(), "not a regular file"},
+        {plain, ""},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.path.toStdString());
+        const FileRead read = readFileAsUser(nobody, testCase.path, 65536);
+        EXPECT_EQ(read.bytes.has_value(), QString(testCase.reason).isEmpty());
+        EXPECT_TRUE(read.error.contains(testCase.reason)) << read.error.toStdString();
+    }
+    EXPECT_EQ(readFileAsUser(nobody, plain, 65536).bytes, QByteArray("cookie"));
+    EXPECT_EQ(readRegularFile(rootOnly, 6).bytes, QByteArray("secret"));  // the process's own rights
+    EXPECT_FALSE(readRegularFile(rootOnly, 5).bytes.has_value());
 }
 
 // Only a local X11 session can be captured and driven; everything else is refused with its reason.

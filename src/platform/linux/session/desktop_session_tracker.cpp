@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/log.h"
 #include "logind_seat.h"
+#include "sound_server_access.h"
 #include "platform/linux/service_identity.h"
 
 #include <QCoroSignal>
@@ -31,20 +32,6 @@ DesktopSession ownSession()
     session.type = QStringLiteral("x11");
     session.runtimePath = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return session;
-}
-
-// The sound capture (a GStreamer element) finds its server and cookie only through the environment.
-// The values change only on the event loop, and glibc keeps old environment arrays alive, so a
-// streaming thread that reads them meanwhile sees the old or the new value.
-void useSoundServerOf(const std::optional<DesktopSession> &session)
-{
-    if (session && !session->soundServer().isEmpty()) {
-        qputenv("PULSE_SERVER", session->soundServer().toLocal8Bit());
-        qputenv("PULSE_COOKIE", session->soundCookieFile().toLocal8Bit());
-    } else {
-        qunsetenv("PULSE_SERVER");
-        qunsetenv("PULSE_COOKIE");
-    }
 }
 
 QString describe(const std::optional<DesktopSession> &session)
@@ -160,7 +147,7 @@ void DesktopSessionTracker::adopt(std::optional<DesktopSession> session)
     if (same && !first)
         return;
     insertLog(QStringLiteral("desktop session: ") + describe(m_session), {.file = true});
-    useSoundServerOf(m_session);
+    detach(useSoundServerOf(m_session));
     if (!same)
         emit changed();
 }
