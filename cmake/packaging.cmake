@@ -96,9 +96,9 @@ string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtqml-workerscript
   ca-certificates)
-# Commands the agent runs when they are there: loginctl finds the desktop session (systemd), xdg-open
-# opens the browser, gsettings switches the desktop's visual effects. Without them those features fail
-# with a clear error, so they are recommended, not required.
+# What the agent uses when it is there: systemd runs the service and its logind names the desktop
+# session (asked on the system bus), xdg-open opens the browser, gsettings switches the desktop's visual
+# effects. Without them those features fail with a clear error, so they are recommended, not required.
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS systemd xdg-utils libglib2.0-bin)
 # debhelper's systemd snippets: enable and start on install, stop on removal, forget on purge.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
