@@ -33,7 +33,10 @@ cleanup() {
 trap cleanup EXIT
 
 started=$SECONDS
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" -G DEB >"$work/cpack.log" 2>&1 ||
+# gzip, not the package's xz: xz takes over a minute on a sanitizer build's executables, and the
+# compression is not what this test is about.
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" -G DEB -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+  >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; stop "cpack failed"; }
 deb="$(find "$work/out" -maxdepth 1 -name 'zarvodesk_*.deb' -print -quit)"
 [ -n "$deb" ] || stop "cpack made no zarvodesk .deb"
