@@ -10,20 +10,27 @@ export function atStop(step) {
   stopSteps.push(step);
 }
 
-/** Starts a program with its output appended to `logFile` (or piped when logFile is null). */
-export function start(name, command, args, { env = process.env, logFile = null, stdin = 'ignore' } = {}) {
+/**
+ * Starts a program with its output appended to `logFile` (or piped when logFile is null), as `user`
+ * ({uid, gid}) when given. At the end it gets `graceMs` after SIGTERM before SIGKILL.
+ */
+export function start(name, command, args, { env = process.env, logFile = null, stdin = 'ignore', user = null, graceMs = 2000 } = {}) {
   const out = logFile ? fs.openSync(logFile, 'a', 0o600) : 'pipe';
-  const child = spawn(command, args, { env, stdio: [stdin, out, logFile ? out : 'pipe'], detached: true });
+  const child = spawn(command, args, { env, stdio: [stdin, out, logFile ? out : 'pipe'], detached: true, ...identity(user) });
   if (logFile) fs.closeSync(out);
   child.on('error', (error) => process.stderr.write(`demo: ${name} cannot start: ${error.message}\n`));
-  started.push({ name, child });
+  started.push({ name, child, graceMs });
   return child;
 }
 
-/** Runs a program to its end; resolves with {code, stdout, stderr}. */
-export function run(command, args, { env = process.env, input = null } = {}) {
+function identity(user) {
+  return user ? { uid: user.uid, gid: user.gid, cwd: user.home } : {};
+}
+
+/** Runs a program to its end (as `user` when given); resolves with {code, stdout, stderr}. */
+export function run(command, args, { env = process.env, input = null, user = null } = {}) {
   return new Promise((resolve) => {
-    const child = spawn(command, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(command, args, { env, stdio: ['pipe', 'pipe', 'pipe'], ...identity(user) });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (chunk) => { stdout += chunk; });
@@ -37,12 +44,12 @@ export function run(command, args, { env = process.env, input = null } = {}) {
 
 const alive = (child) => child.exitCode === null && child.signalCode === null;
 
-/** Stops every started process group (TERM, then KILL after two seconds), newest first. */
+/** Stops every started process group (TERM, then KILL after its grace time), newest first. */
 export async function stopAll() {
-  for (const { child } of started.reverse()) {
+  for (const { child, graceMs } of started.reverse()) {
     if (!alive(child)) continue;
     try { process.kill(-child.pid, 'SIGTERM'); } catch { /* already gone */ }
-    const deadline = Date.now() + 2000;
+    const deadline = Date.now() + graceMs;
     while (alive(child) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
     if (alive(child)) { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ } }
   }

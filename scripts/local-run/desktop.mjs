@@ -1,55 +1,57 @@
-// The X display and the sound server the agent works on: the caller's own when there are any,
-// otherwise a private Xvfb with one monitor and room for a virtual display, and a private
-// PulseAudio with a null sink playing a tone.
+// The desktop the agent serves. On a machine with a graphical login (logind names an active X11 session
+// on seat0 whose display answers) that login, which the agent finds through logind itself; otherwise,
+// and with --headless, a throw-away user's login on a private Xvfb, announced by a logind stand-in on a
+// private system bus.
+import fs from 'node:fs';
 import path from 'node:path';
-import { run, start, waitFor } from './children.mjs';
+import { atStop, run } from './children.mjs';
+import { createDemoUser } from './demo-user.mjs';
+import { startLogind } from './logind.mjs';
+import { startPrivateDesktop } from './private-desktop.mjs';
 
-const MONITOR = { width: 1920, height: 1080 };
-const SPARE_WIDTH = 1280; // screen area no monitor claims: room for one virtual display
-
-async function displayWorks(display) {
-  return display && (await run('xdpyinfo', ['-display', display])).code === 0;
+async function loginctl(args) {
+  const result = await run('loginctl', args);
+  return result.code === 0 ? result.stdout.trim() : '';
 }
 
-async function startXvfb() {
-  const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', `${MONITOR.width + SPARE_WIDTH}x${MONITOR.height}x24`,
-    '-noreset', '-nolisten', 'tcp'], { logFile: null });
-  let number = '';
-  xvfb.stdout.on('data', (chunk) => { number += chunk; });
-  xvfb.stderr.resume();
-  await waitFor(() => number.includes('\n'), 10000, 'Xvfb did not start');
-  const display = `:${number.trim()}`;
-  const geometry = `${MONITOR.width}/${MONITOR.width / 4}x${MONITOR.height}/${MONITOR.height / 4}+0+0`;
-  const monitor = await run('xrandr', ['-display', display, '--setmonitor', 'ZARVO-0', geometry, 'screen']);
-  if (monitor.code !== 0) throw new Error(`xrandr --setmonitor failed: ${monitor.stderr}`);
-  // Something to look at: a coloured desktop.
-  await run('xsetroot', ['-display', display, '-solid', '#2b5797']);
-  return { display, own: true };
+function properties(text) {
+  return Object.fromEntries(text.split('\n').map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]));
 }
 
-/** The display to use: $DISPLAY when it answers (unless headless), otherwise a private Xvfb. */
-export async function openDisplay({ headless }) {
-  if (!headless && (await displayWorks(process.env.DISPLAY))) return { display: process.env.DISPLAY, own: false };
-  return startXvfb();
+async function account(name) {
+  const entry = (await run('getent', ['passwd', name])).stdout.trim().split(':');
+  return { name, uid: Number(entry[2]), gid: Number(entry[3]), home: entry[5] };
 }
 
-async function soundWorks(env) {
-  return (await run('pactl', ['info'], { env })).code === 0;
+async function activeLogin() {
+  const id = await loginctl(['show-seat', 'seat0', '--property=ActiveSession', '--value']);
+  if (!id) return null;
+  const session = properties(await loginctl(['show-session', id, '--property=Name,Type,Display']));
+  if (session.Type !== 'x11' || !session.Display) return null;
+  if ((await run('xdpyinfo', ['-display', session.Display])).code !== 0) return null;
+  return { display: session.Display, user: await account(session.Name), systemBus: null, own: false };
 }
 
-/** The sound server: the caller's when it answers, otherwise a private one with a tone playing. */
-export async function openSound(dir, display) {
-  if (!display.own && (await soundWorks(process.env))) return { env: {}, own: false };
-  const runtime = path.join(dir, 'pulse');
-  const socket = path.join(runtime, 'native');
-  const env = { ...process.env, PULSE_RUNTIME_PATH: runtime, HOME: runtime };
-  start('pulseaudio', 'pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
-    '-L', `module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
-    '-L', 'module-null-sink sink_name=zarvo_demo', '-L', 'module-always-sink'], { env, logFile: path.join(dir, 'pulseaudio.log') });
-  const server = `unix:${socket}`;
-  const withServer = { ...process.env, PULSE_SERVER: server };
-  await waitFor(() => soundWorks(withServer), 10000, 'PulseAudio did not start');
-  start('tone', 'gst-launch-1.0', ['-q', 'audiotestsrc', 'is-live=true', 'freq=440', 'volume=0.3', '!', 'audioconvert', '!', 'pulsesink'],
-    { env: withServer, logFile: path.join(dir, 'tone.log') });
-  return { env: { PULSE_SERVER: server }, own: true, log: path.join(dir, 'pulseaudio.log') };
+// The device account goes into the user's own preferences for the run; theirs come back at the end.
+function setPreferencesAside(user) {
+  const folder = path.join(user.home, '.config', 'zarvodesk');
+  const aside = `${folder}.before-demo`;
+  if (fs.existsSync(folder) && !fs.existsSync(aside)) fs.renameSync(folder, aside);
+  atStop(() => {
+    fs.rmSync(folder, { recursive: true, force: true });
+    if (fs.existsSync(aside)) fs.renameSync(aside, folder);
+  });
+}
+
+/** Resolves with {display, user: {name, uid, gid, home}, systemBus (the stand-in's bus, or null), own}. */
+export async function openDesktop({ root, dir, headless }) {
+  const login = headless ? null : await activeLogin();
+  if (login) {
+    setPreferencesAside(login.user);
+    return login;
+  }
+  const user = await createDemoUser();
+  atStop(() => user.remove());
+  const { display, session } = await startPrivateDesktop(dir, user);
+  return { display, user, systemBus: await startLogind(root, dir, session), own: true };
 }

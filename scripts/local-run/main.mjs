@@ -5,10 +5,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { agentEnvironment, startAgent, storeAccount, writeDeployment } from './agent.mjs';
+import { serviceEnvironment, startAgent, storeAccount, writeDeployment } from './agent.mjs';
 import { runCheck } from './check.mjs';
 import { stopAll } from './children.mjs';
-import { openDisplay, openSound } from './desktop.mjs';
+import { openDesktop } from './desktop.mjs';
 import { createAccount, randomCode, startLocalService } from './services.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -24,6 +24,10 @@ if (!options.agent || !options.ctl) {
   process.stderr.write('usage: main.mjs --agent PATH --ctl PATH [--check] [--headless] (scripts/demo passes them)\n');
   process.exit(2);
 }
+if (process.getuid() !== 0) {
+  process.stderr.write('demo: the agent\'s service runs as root, as systemd starts it (scripts/demo asks sudo)\n');
+  process.exit(2);
+}
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvodesk-demo-'));
 let stopping = false;
@@ -32,7 +36,7 @@ async function stop(code) {
   stopping = true;
   await stopAll();
   // The logs stay for a look afterwards; the run's secrets and the device's stored pair do not.
-  for (const secret of ['deployment.json', 'devserver/secrets.json', 'agent-home/config']) {
+  for (const secret of ['deployment.json', 'devserver/secrets.json', 'agent-home/config', 'Xauthority', 'xserver.auth']) {
     fs.rmSync(path.join(dir, secret), { recursive: true, force: true });
   }
   process.exit(code);
@@ -43,15 +47,16 @@ process.on('SIGTERM', () => stop(143));
 const say = (text) => process.stdout.write(`${text}\n`);
 
 try {
-  const display = await openDisplay({ headless: options.headless });
-  const sound = await openSound(dir, display);
-  say(`display ${display.display}${display.own ? ' (private Xvfb)' : ''}, sound ${sound.own ? 'private PulseAudio with a tone' : 'yours'}`);
+  const desktop = await openDesktop({ root, dir, headless: options.headless });
+  say(desktop.own
+    ? `display ${desktop.display}: a private Xvfb with a tone playing, logged in as ${desktop.user.name} (logind stand-in)`
+    : `display ${desktop.display}: ${desktop.user.name}'s login`);
   const service = await startLocalService(root, dir);
   const code = randomCode();
   const password = randomCode();
   await createAccount(service.ready, code, password);
-  const env = agentEnvironment(dir, { display, sound, deploymentFile: writeDeployment(dir, service) });
-  await storeAccount(options.ctl, env, code, password);
+  await storeAccount(options.ctl, desktop.user, service, code, password);
+  const env = serviceEnvironment(dir, { deploymentFile: writeDeployment(dir, service), systemBus: desktop.systemBus });
   const logs = await startAgent(options.agent, env, dir);
   const pageUrl = `${service.ready.api}/controller/?code=${code}&password=${password}`;
   say('');
@@ -63,7 +68,7 @@ try {
   say(`local service log ${service.logFile}`);
   say('');
   if (options.check) {
-    const passed = await runCheck({ root, pageUrl, display, agentPid: logs.pid, downloadDir: path.join(os.homedir(), 'Downloads') });
+    const passed = await runCheck({ root, pageUrl, display: desktop, agentPid: logs.pid, downloadDir: path.join(desktop.user.home, 'Downloads') });
     await stop(passed ? 0 : 1);
   } else {
     say('Open the controller page in Chromium or Chrome. Ctrl+C stops everything.');

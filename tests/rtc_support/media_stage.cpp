@@ -9,15 +9,12 @@
 
 namespace zarvo::rtc::test {
 
-MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide deviceSide) : xvfb(width, height)
+MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide deviceSide)
 {
-    if (!xvfb.running() || !pulse.running()) {
-        m_problem = QStringLiteral("Xvfb or PulseAudio did not start");
+    if (!openDesktop(width, height, deviceSide))
         return;
-    }
-    pulseEnv = std::make_unique<zarvo::test::ScopedEnv>("PULSE_SERVER", pulse.server());
     iceEnv = std::make_unique<zarvo::test::ScopedEnv>("ZARVODESK_ICE_ADDRESSES", QStringLiteral("127.0.0.1"));
-    scene = std::make_unique<DesktopScene>(xvfb.name());
+    scene = std::make_unique<DesktopScene>(displayName());
     const int half = twoMonitors ? width / 2 : width;
     const QList<QRect> monitors = twoMonitors ? QList<QRect>{QRect(0, 0, half, height), QRect(half, 0, width - half, height)}
                                               : QList<QRect>{QRect(0, 0, width, height)};
@@ -50,7 +47,7 @@ MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide devic
     }
     if (deviceSide == DeviceSide::Harness) {
         device = std::make_unique<DeviceHarness>(
-            DeviceHarness::Settings{devserver.signallingUrl(), kDeviceCode, scene->monitorList(), xvfb.name()});
+            DeviceHarness::Settings{devserver.signallingUrl(), kDeviceCode, scene->monitorList(), displayName()});
         if (!zarvo::test::waitUntil([&] { return device->joined(); }, std::chrono::seconds(10))) {
             m_problem = QStringLiteral("the device did not join");
             return;
@@ -59,6 +56,34 @@ MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide devic
     browser = std::make_unique<BrowserDriver>();
     if (!browser->running())
         m_problem = QStringLiteral("Chromium did not start: ") + browser->log();
+}
+
+bool MediaStage::openDesktop(int width, int height, DeviceSide deviceSide)
+{
+    if (deviceSide == DeviceSide::Caller) {
+        try {
+            userDesktop = std::make_unique<zarvo::test::UserDesktop>(width, height);
+        } catch (const std::exception &error) {
+            m_problem = QStringLiteral("the user's desktop did not start: ") + QString::fromUtf8(error.what());
+            return false;
+        }
+        pulseEnv = std::make_unique<zarvo::test::ScopedEnv>("PULSE_SERVER", userDesktop->sound().server());
+        cookieEnv = std::make_unique<zarvo::test::ScopedEnv>("PULSE_COOKIE", userDesktop->sound().cookieFile());
+        return true;
+    }
+    xvfb = std::make_unique<zarvo::test::XvfbDisplay>(width, height);
+    pulse = std::make_unique<zarvo::test::PulseServer>();
+    if (!xvfb->running() || !pulse->running()) {
+        m_problem = QStringLiteral("Xvfb or PulseAudio did not start");
+        return false;
+    }
+    pulseEnv = std::make_unique<zarvo::test::ScopedEnv>("PULSE_SERVER", pulse->server());
+    return true;
+}
+
+QString MediaStage::displayName() const
+{
+    return userDesktop ? userDesktop->display() : xvfb->name();
 }
 
 MediaStage::~MediaStage()

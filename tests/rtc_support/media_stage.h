@@ -7,6 +7,7 @@
 #include "pulse_server.h"
 #include "test_environment.h"
 #include "tone_player.h"
+#include "user_desktop.h"
 #include "xvfb_display.h"
 
 #include <memory>
@@ -16,7 +17,9 @@ namespace zarvo::rtc::test {
 // Everything a media end-to-end run needs, on this machine only: an X display split into two
 // monitors side by side with a known colour on each, a sound server playing a tone, the local
 // service with coturn (its TURN user and password need percent-encoding), the device side joined
-// to it, and headless Chromium. ICE uses loopback.
+// to it, and headless Chromium. ICE uses loopback. The harness plays on an Xvfb and a PulseAudio of
+// this process; the real agent's desktop is a user's login (userDesktop), since its service process
+// has no display or sound of its own and finds that user's through logind.
 class MediaStage {
 public:
     // Who plays the device: the in-process harness, or the caller (the real agent).
@@ -43,10 +46,15 @@ public:
     QString pageUrl(const QString &extraQuery = {}) const;
     // Query items that give the page the TURN server with its credentials.
     QString turnQuery() const;
+    // The display the scene is on.
+    QString displayName() const;
 
-    zarvo::test::XvfbDisplay xvfb;
-    zarvo::test::PulseServer pulse;
+    std::unique_ptr<zarvo::test::XvfbDisplay> xvfb;
+    std::unique_ptr<zarvo::test::PulseServer> pulse;
+    std::unique_ptr<zarvo::test::UserDesktop> userDesktop;
+    // The sound server the tone plays into: PULSE_SERVER, and PULSE_COOKIE for a user's server.
     std::unique_ptr<zarvo::test::ScopedEnv> pulseEnv;
+    std::unique_ptr<zarvo::test::ScopedEnv> cookieEnv;
     std::unique_ptr<zarvo::test::ScopedEnv> iceEnv;
     std::unique_ptr<DesktopScene> scene;
     std::unique_ptr<TonePlayer> tone;
@@ -55,6 +63,8 @@ public:
     std::unique_ptr<BrowserDriver> browser;
 
 private:
+    bool openDesktop(int width, int height, DeviceSide deviceSide);
+
     QString m_problem;
 };
 

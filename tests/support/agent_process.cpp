@@ -18,6 +18,17 @@ AgentProcess::AgentProcess(QString program, QProcess::ProcessChannelMode channel
     m_process.setProcessChannelMode(channels);
 }
 
+void AgentProcess::clearEnvironment()
+{
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    m_environment = QProcessEnvironment();
+    for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (inherited.contains(QString::fromLatin1(name)))
+            m_environment.insert(QString::fromLatin1(name), inherited.value(QString::fromLatin1(name)));
+    }
+    setHome(m_homePath);
+}
+
 void AgentProcess::setHome(const QString &path)
 {
     m_homePath = path;
@@ -86,6 +97,11 @@ void AgentProcess::closeInput(const QByteArray &input)
     m_process.closeWriteChannel();
 }
 
+void AgentProcess::terminate()
+{
+    m_process.terminate();
+}
+
 void AgentProcess::kill()
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -98,18 +114,26 @@ void AgentProcess::kill()
 
 namespace zarvo::test {
 
-void AgentProcess::killAllWithArgument(const QString &argument)
+QList<qint64> AgentProcess::processesWithArgument(const QString &argument)
 {
     const QByteArray wanted = argument.toLocal8Bit();
     const QByteArray binary = executable().toLocal8Bit();
+    QList<qint64> found;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> parts = cmdline.readAll().split('\0');
         if (!parts.isEmpty() && parts.first() == binary && parts.contains(wanted))
-            ::kill(pid.toInt(), SIGKILL);
+            found.append(pid.toLongLong());
     }
+    return found;
+}
+
+void AgentProcess::killAllWithArgument(const QString &argument)
+{
+    for (qint64 pid : processesWithArgument(argument))
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 }  // namespace zarvo::test

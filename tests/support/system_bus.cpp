@@ -6,48 +6,17 @@
 
 namespace zarvo::test {
 
-namespace {
-
-// The stock system bus policy, reduced to what the tests need: nobody owns a name but root the login
-// manager's, and method calls go to the bus itself and to the login manager only.
-constexpr char kConfiguration[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <deny own="*"/>
-    <deny send_type="method_call"/>
-    <allow send_type="signal"/>
-    <allow send_requested_reply="true" send_type="method_return"/>
-    <allow send_requested_reply="true" send_type="error"/>
-    <allow receive_type="method_call"/>
-    <allow receive_type="method_return"/>
-    <allow receive_type="error"/>
-    <allow receive_type="signal"/>
-    <allow send_destination="org.freedesktop.DBus"/>
-    <allow send_destination="org.freedesktop.login1"/>
-  </policy>
-  <policy user="root">
-    <allow own="org.freedesktop.login1"/>
-  </policy>
-</busconfig>
-)";
-
-}  // namespace
-
 SystemBus::SystemBus()
 {
     // Other users' clients (a desktop user's processes) must reach the socket.
     QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QFile policy(QStringLiteral(ZARVO_SOURCE_DIR "/tests/support/private_system_bus.conf"));
     const QString configPath = m_dir.path() + QStringLiteral("/system.conf");
     QFile config(configPath);
-    if (!config.open(QIODevice::WriteOnly))
+    if (!policy.open(QIODevice::ReadOnly) || !config.open(QIODevice::WriteOnly))
         return;
-    config.write(QString::fromLatin1(kConfiguration).arg(m_dir.path() + QStringLiteral("/system_bus_socket")).toUtf8());
+    config.write(policy.readAll().replace("SOCKET_PATH", QFile::encodeName(m_dir.path() + QStringLiteral("/system_bus_socket"))));
     config.close();
 
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);

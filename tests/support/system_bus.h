@@ -6,9 +6,9 @@
 
 namespace zarvo::test {
 
-// A private system bus for one test: dbus-daemon with a configuration of its own on a socket in a
-// temporary folder, where root may own org.freedesktop.login1 and anyone may talk to it (as on a real
-// system bus). Point a process at it with DBUS_SYSTEM_BUS_ADDRESS=address(). Stopped with the object.
+// A private system bus for one test: dbus-daemon with the policy of private_system_bus.conf on a
+// socket in a temporary folder, where root may own org.freedesktop.login1 and anyone may talk to it (as
+// on a real system bus). Point a process at it with DBUS_SYSTEM_BUS_ADDRESS=address(). Stopped with the object.
 class SystemBus {
 public:
     SystemBus();

@@ -1,29 +1,37 @@
 #include "agent_device.h"
 
-#include "core/cache_key.h"
-#include "core/preferences.h"
+#include "core/json.h"
+#include "device_account.h"
 #include "free_port.h"
 #include "wait.h"
 
 #include <QFile>
+#include <QUuid>
 
 namespace zarvo::test {
 
+namespace {
+
 using rtc::test::MediaStage;
 
-AgentDevice::AgentDevice(const MediaStage &stage)
+// The PATH systemd gives a service.
+constexpr char kServicePath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+}  // namespace
+
+AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, OwnAccount ownAccount)
     : m_portArgument(QStringLiteral("--wsPort=%1").arg(freeTcpPort()))
 {
-    Preferences preferences(m_service.home() + QStringLiteral("/config/zarvodesk"));
-    run(preferences.write(CacheKey::deskUserUuid, QString::fromLatin1(MediaStage::kDeviceCode)));
-    run(preferences.write(CacheKey::deskUserPassword, QString::fromLatin1(MediaStage::kPassword)));
-
-    m_service.setEnv(QStringLiteral("ZARVODESK_SERVICE_MANAGER"), QStringLiteral("1"));
-    m_service.setEnv(QStringLiteral("DISPLAY"), stage.xvfb.name());
-    m_service.setEnv(QStringLiteral("ZARVODESK_API_BASE_URL"), stage.devserver.apiUrl());
-    m_service.setEnv(QStringLiteral("ZARVODESK_SIGNALLING_URL"), stage.devserver.signallingUrl());
-    m_service.setEnv(QStringLiteral("ZARVODESK_SIGN_SECRET"), QString::fromLatin1(MediaStage::kSigningSecret));
-    m_service.setEnv(QStringLiteral("ZARVODESK_PAYLOAD_KEY"), QString::fromLatin1(MediaStage::kPayloadKey));
+    if (ownAccount == OwnAccount::Stored)
+        storeDeviceAccount(m_service.home() + QStringLiteral("/config/zarvodesk"), QString::fromLatin1(MediaStage::kDeviceCode),
+                           QString::fromLatin1(MediaStage::kPassword));
+    m_service.clearEnvironment();
+    m_service.setEnv(QStringLiteral("PATH"), QString::fromLatin1(kServicePath));
+    // systemd's id of this run of the unit: 128 random bits as hex digits.
+    m_service.setEnv(QStringLiteral("INVOCATION_ID"), QUuid::createUuid().toString(QUuid::Id128));
+    m_service.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
+    m_service.setEnv(QStringLiteral("ZARVODESK_DEPLOYMENT_FILE"), writeDeploymentFile(stage));
+    m_service.setEnv(QStringLiteral("ZARVODESK_ICE_ADDRESSES"), QStringLiteral("127.0.0.1"));
     m_service.start({m_portArgument});
 }
 
@@ -32,6 +40,21 @@ AgentDevice::~AgentDevice()
     m_service.kill();
     // The launched UI process outlives the service that started it.
     AgentProcess::killAllWithArgument(m_portArgument);
+}
+
+QString AgentDevice::writeDeploymentFile(const MediaStage &stage)
+{
+    const QString path = m_deployment.path() + QStringLiteral("/deployment.json");
+    QFile file(path);
+    // Root's alone, as /etc/zarvodesk/deployment.json is: the UI process gets the settings from the service.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    file.write(QByteArray::fromStdString(Json{{"apiBaseUrl", stage.devserver.apiUrl().toStdString()},
+                                              {"signallingUrl", stage.devserver.signallingUrl().toStdString()},
+                                              {"signSecret", MediaStage::kSigningSecret},
+                                              {"payloadKey", MediaStage::kPayloadKey}}
+                                             .dump()));
+    return path;
 }
 
 qint64 AgentDevice::residentKiB() const

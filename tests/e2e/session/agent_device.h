@@ -1,18 +1,28 @@
 #pragma once
 
 #include "agent_process.h"
+#include "agent_ui_process.h"
 #include "media_stage.h"
+#include "system_bus.h"
+
+#include <QTemporaryDir>
 
 #include <chrono>
 
 namespace zarvo::test {
 
-// The real agent as the device of a media stage: its service process (started as the service
-// manager would) with the stage's account in its preferences and the stage's local service as its
-// servers; it launches its own UI process. Both are stopped with the object.
+// The real agent as the device of a media stage, its service process started as systemd starts it:
+// root, an empty environment plus what the unit and the service manager set (a private home,
+// INVOCATION_ID, PATH), the machine's system bus, the stage's local service in a deployment file only
+// root can read, and loopback ICE. It finds the desktop session through logind on that bus and
+// launches its UI process there. Both are stopped with the object.
 class AgentDevice {
 public:
-    explicit AgentDevice(const rtc::test::MediaStage &stage);
+    // Whether the service has the device account in its own preferences from the start (as `sudo
+    // zarvodeskctl account login` or an earlier UI process leaves it), or gets it from the UI process.
+    enum class OwnAccount { None, Stored };
+
+    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage, OwnAccount ownAccount = OwnAccount::None);
     ~AgentDevice();
     AgentDevice(const AgentDevice &) = delete;
     AgentDevice &operator=(const AgentDevice &) = delete;
@@ -22,13 +32,18 @@ public:
     // Lines the service process printed, for checks and failure messages.
     QString output() { return m_service.output(); }
     int countInOutput(const QString &fragment) { return output().count(fragment); }
-    // The private home the agent runs with (its received files land in Downloads there).
-    QString home() const { return m_service.home(); }
     // The service process's resident memory in KiB (0 when it is not running).
     qint64 residentKiB() const;
+    // The UI processes this service launched.
+    QList<UiProcess> uiProcesses() const { return findUiProcesses(m_portArgument); }
+    // The service process itself, to stop it as systemd does and watch it go.
+    AgentProcess &service() { return m_service; }
 
 private:
+    QString writeDeploymentFile(const rtc::test::MediaStage &stage);
+
     QString m_portArgument;
+    QTemporaryDir m_deployment;
     AgentProcess m_service;
 };
 

@@ -1,9 +1,10 @@
 #include "agent_session_fixture.h"
 #include "recording_window.h"
 #include "wait.h"
+#include "x_pointer.h"
 
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 
 #include <X11/Xlib.h>
 
@@ -13,32 +14,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::AgentSessionTest;
 
-QPoint pointerOn(Display *display)
-{
-    Window root = 0;
-    Window child = 0;
-    int x = 0;
-    int y = 0;
-    int windowX = 0;
-    int windowY = 0;
-    unsigned int mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
-    return {x, y};
-}
-
 bool anyKeyDown(Display *display)
 {
     char keys[32] = {};
     XQueryKeymap(display, keys);
     return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
-}
-
-QString clipboardOf(const QString &display)
-{
-    QProcess xclip;
-    xclip.start("xclip", {"-display", display, "-selection", "clipboard", "-o"});
-    xclip.waitForFinished(5000);
-    return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
 // The controller drives this desktop through the whole agent: an application window on the right
@@ -47,13 +27,15 @@ class AgentInputTest : public AgentSessionTest {
 protected:
     void SetUp() override
     {
-        AgentSessionTest::SetUp();
-        window = std::make_unique<test::RecordingWindow>(stage.xvfb.name(), QRect(1060, 200, 600, 400));
+        ASSERT_NO_FATAL_FAILURE(AgentSessionTest::SetUp());
+        window = std::make_unique<test::RecordingWindow>(stage.displayName(), QRect(1060, 200, 600, 400));
         page = openController("screens=0,1");
         ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
             << diagnostics(page);
     }
     Json run(const QString &script) { return stage.browser->eval(page, script); }
+    // The clipboard as the desktop's user's own programs see it.
+    QString clipboard() const { return stage.userDesktop->outputAsUser("xclip", {"-selection", "clipboard", "-o"}); }
 
     int page = -1;
     std::unique_ptr<test::RecordingWindow> window;
@@ -69,20 +51,27 @@ TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
 
     // The middle of the window on the right monitor (960 x 1080 from x 960), then a click.
     run("return zarvo.moveTo(zarvo.screenInfo[1].screenid, 400 / 960, 400 / 1080) && zarvo.click();");
-    EXPECT_TRUE(test::waitUntil([&] { return pointerOn(window->display()) == QPoint(1360, 400); }))
-        << pointerOn(window->display()).x() << "," << pointerOn(window->display()).y();
+    const QString display = stage.displayName();
+    EXPECT_TRUE(test::waitUntil([&] { return test::pointerPosition(display) == QPoint(1360, 400); }))
+        << test::pointerPosition(display).x() << "," << test::pointerPosition(display).y();
     EXPECT_TRUE(window->waitForButtons(1));
 
     run("return zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map(k => zarvo.keyCodes.get(k)));");
     EXPECT_TRUE(window->waitForText("zarvo")) << window->typedText().toStdString();
 
     run("return zarvo.copy('from the controller ✓');");
-    EXPECT_TRUE(test::waitUntil([&] { return clipboardOf(stage.xvfb.name()) == "from the controller ✓"; }))
-        << clipboardOf(stage.xvfb.name()).toStdString() << device->output().right(3000).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == "from the controller ✓"; }))
+        << clipboard().toStdString() << device->output().right(3000).toStdString();
+    // A phone controller's clipboard text goes the service's own way to the same clipboard.
+    run("return zarvo.send('remoteCmd', {type: 'phoneClipboard', txt: 'from a phone ✓'});");
+    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == "from a phone ✓"; }))
+        << clipboard().toStdString() << device->output().right(3000).toStdString();
 
+    // Received files are the desktop user's, in that user's download folder.
     run("return zarvo.sendFile('../report.txt', 'x'.repeat(40000) + 'end');");
-    const QString received = device->home() + "/Downloads/report.txt";
+    const QString received = stage.userDesktop->user().home() + "/Downloads/report.txt";
     EXPECT_TRUE(test::waitUntil([&] { return QFile(received).size() == 40003; }, 10s)) << device->output().right(3000).toStdString();
+    EXPECT_EQ(QFileInfo(received).ownerId(), stage.userDesktop->user().uid());
 
     // A delay test is answered on the agent's channel.
     run("return zarvo.send('delayTest', {id: 7});");

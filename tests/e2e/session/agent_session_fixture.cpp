@@ -1,14 +1,52 @@
 #include "agent_session_fixture.h"
 
+#include "device_account.h"
+
 namespace zarvo::test {
 
 using namespace std::chrono_literals;
 
 void AgentSessionTest::SetUp()
 {
+    ASSERT_NO_FATAL_FAILURE(expectMachineReady());
+    ASSERT_NO_FATAL_FAILURE(logIn(*stage.userDesktop, "c1"));
+    ASSERT_NO_FATAL_FAILURE(startDevice());
+}
+
+void AgentSessionTest::expectMachineReady()
+{
+    ASSERT_TRUE(bus.running()) << bus.log().toStdString();
+    ASSERT_TRUE(logind.running()) << logind.log().toStdString();
     ASSERT_TRUE(stage.problem().isEmpty()) << stage.problem().toStdString();
-    device = std::make_unique<AgentDevice>(stage);
+}
+
+void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
+{
+    storeDeviceAccount(desktop.user(), QString::fromLatin1(MediaStage::kDeviceCode), QString::fromLatin1(MediaStage::kPassword));
+    logind.addSession(desktop.loginSession(id));
+    logind.activate(id);
+}
+
+void AgentSessionTest::startDevice(AgentDevice::OwnAccount ownAccount)
+{
+    device = std::make_unique<AgentDevice>(bus, stage, ownAccount);
     ASSERT_TRUE(device->waitUntilOnline()) << device->output().toStdString();
+}
+
+qint64 AgentSessionTest::soleUiProcessOn(const UserDesktop &desktop) const
+{
+    const QList<UiProcess> running = device->uiProcesses();
+    if (running.size() != 1 || running[0].uid != desktop.user().uid() || running[0].display != desktop.display())
+        return 0;
+    return running[0].pid;
+}
+
+std::string AgentSessionTest::uiProcessesSeen() const
+{
+    QStringList seen;
+    for (const UiProcess &process : device->uiProcesses())
+        seen.append(QStringLiteral("pid %1 uid %2 DISPLAY=%3").arg(process.pid).arg(process.uid).arg(process.display));
+    return "UI processes: [" + seen.join(QStringLiteral("; ")).toStdString() + "]";
 }
 
 int AgentSessionTest::openController(const QString &query)
@@ -25,6 +63,12 @@ bool AgentSessionTest::screensShowing(int page, int screens, const QString &size
                              ".length === %2")
                   .arg(size)
                   .arg(screens));
+}
+
+bool AgentSessionTest::sessionOver(int page)
+{
+    return stage.browser->waitFor(
+        page, "zarvo.status === 'ended by the device' || ['disconnected', 'failed', 'closed'].includes(zarvo.iceState)", 20s);
 }
 
 std::string AgentSessionTest::diagnostics(int page)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "agent_device.h"
+#include "logind_stand_in.h"
 #include "media_stage.h"
+#include "system_bus.h"
 #include "test_environment.h"
+#include "user_desktop.h"
 
 #include <memory>
 #include <string>
@@ -10,20 +13,43 @@
 namespace zarvo::test {
 
 // The whole agent (service and UI process) with headless Chromium as the controller, through the local
-// service: an X display split into two monitors, a tone playing, coturn.
+// service, on a machine as the system service finds it: a desktop user logged in graphically (an X
+// display split into two monitors, a tone playing on the user's sound server), logind on the system
+// bus naming that login seat0's active session "c1", coturn.
 class AgentSessionTest : public AgentTest {
 protected:
     using MediaStage = rtc::test::MediaStage;
 
     void SetUp() override;
+    // The agent goes first, while the desktops it serves are still there.
+    void TearDown() override { device.reset(); }
+
+    // Everything but the agent is up.
+    void expectMachineReady();
+    // Puts the device account into the desktop user's preferences, tells logind about the login as
+    // session `id` and makes it the active one.
+    void logIn(const UserDesktop &desktop, const QString &id);
+    // Starts the agent's service process and waits until it is online.
+    void startDevice(AgentDevice::OwnAccount ownAccount = AgentDevice::OwnAccount::None);
+
+    // The pid of the one UI process when it runs on `desktop` as its user and no other UI process runs;
+    // 0 otherwise.
+    qint64 soleUiProcessOn(const UserDesktop &desktop) const;
+    // The UI processes running, for failure messages.
+    std::string uiProcessesSeen() const;
 
     // Opens the controller page for this device with extra query items; answers the page number.
     int openController(const QString &query);
     // Until `screens` videos of `size` ("960x1080") show frames.
     bool screensShowing(int page, int screens, const QString &size);
+    // Until the controller's session is over: the agent (or the service on its behalf) ended it, or its
+    // connection went down.
+    bool sessionOver(int page);
     // The page's state and log and the agent's last lines, for failure messages.
     std::string diagnostics(int page);
 
+    SystemBus bus;
+    LogindStandIn logind{bus.address()};
     MediaStage stage{1920, 1080, true, MediaStage::DeviceSide::Caller};
     std::unique_ptr<AgentDevice> device;
 };

@@ -1,0 +1,67 @@
+// Another user's login becomes seat0's active session (a user switch), and the agent follows it.
+#include "agent_session_fixture.h"
+#include "desktop_scene.h"
+#include "wait.h"
+#include "x_pointer.h"
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AgentSessionSwitchTest : public test::AgentSessionTest {
+protected:
+    static constexpr unsigned kSecondColour = 0x00c000;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AgentSessionTest::SetUp());
+        try {
+            second = std::make_unique<test::UserDesktop>(2560, 800);
+        } catch (const std::exception &error) {
+            FAIL() << "the second desktop did not start: " << error.what();
+        }
+        // Two monitors: the UI process's window opens on the left one, the right one shows the colour.
+        secondScene = std::make_unique<rtc::test::DesktopScene>(second->display());
+        ASSERT_TRUE(secondScene->ok());
+        ASSERT_TRUE(secondScene->splitIntoMonitors({QRect(0, 0, 1280, 800), QRect(1280, 0, 1280, 800)}));
+        secondScene->addArea(QRect(1280, 0, 1280, 800), kSecondColour);
+    }
+
+    std::unique_ptr<test::UserDesktop> second;
+    std::unique_ptr<rtc::test::DesktopScene> secondScene;
+};
+
+TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
+{
+    const test::UserDesktop &first = *stage.userDesktop;
+    ASSERT_TRUE(test::waitUntil([&] { return soleUiProcessOn(first) != 0; }, 20s)) << uiProcessesSeen();
+    const int before = openController("screens=0");
+    ASSERT_TRUE(stage.browser->waitFor(before, "zarvo.dataChannelOk", 40s)) << diagnostics(before);
+
+    const int joins = device->countInOutput("===joinResult===");
+    ASSERT_NO_FATAL_FAILURE(logIn(*second, "c2"));
+    // What the controller saw belonged to the old login: that session ends.
+    EXPECT_TRUE(sessionOver(before)) << diagnostics(before);
+    EXPECT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*second) != 0; }, 20s))
+        << uiProcessesSeen() << device->output().right(5000).toStdString();
+    // The new UI process hands the account over again, and the device rejoins its room with it.
+    ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput("===joinResult===") > joins; }, 30s))
+        << device->output().right(5000).toStdString();
+
+    const int after = openController("screens=0,1");
+    ASSERT_TRUE(stage.browser->waitFor(after, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
+        << diagnostics(after);
+    ASSERT_TRUE(screensShowing(after, 2, "1280x800")) << diagnostics(after);
+    const Json right = stage.browser->eval(
+        after, "return zarvo.screens[zarvo.screenInfo.find(s => s.screenid === 1).streamid].colour;");
+    EXPECT_LT(rtc::test::colourDistance(rtc::test::colourOf(toQString(right)), kSecondColour), 60) << right.dump();
+
+    stage.browser->eval(after, "return zarvo.moveTo(1, 320 / 1280, 400 / 800);");
+    const QPoint wanted(1280 + 320, 400);
+    EXPECT_TRUE(test::waitUntil([&] { return (test::pointerPosition(second->display()) - wanted).manhattanLength() <= 1; }))
+        << test::pointerPosition(second->display()).x() << "," << test::pointerPosition(second->display()).y();
+}
+
+}  // namespace
+}  // namespace zarvo

@@ -1,0 +1,49 @@
+// The service starts before anyone has logged in, as at boot.
+#include "agent_session_fixture.h"
+#include "wait.h"
+
+#include <csignal>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the service prints for each launch of the UI process that finds no one logged in.
+constexpr char kNobodyLoggedIn[] = "launchApp --- no one is logged in to a graphical session";
+constexpr int kLaunchAttempts = 5;
+
+class AgentWithoutSessionTest : public test::AgentSessionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
+        // Logged in before (root's preferences hold the account), so it need not wait for a UI process.
+        ASSERT_NO_FATAL_FAILURE(startDevice(test::AgentDevice::OwnAccount::Stored));
+    }
+};
+
+TEST_F(AgentWithoutSessionTest, StaysOnlineThenALaterLoginGetsTheUiProcessWhichComesBackWhenKilled)
+{
+    ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput(kNobodyLoggedIn) >= kLaunchAttempts; }, 20s))
+        << device->output().toStdString();
+    EXPECT_TRUE(device->uiProcesses().isEmpty()) << uiProcessesSeen();
+    EXPECT_TRUE(device->service().running());
+
+    // The login comes long after the launch attempts are spent.
+    const test::UserDesktop &desktop = *stage.userDesktop;
+    ASSERT_NO_FATAL_FAILURE(logIn(desktop, "c1"));
+    qint64 first = 0;
+    ASSERT_TRUE(test::waitUntil([&] { return (first = soleUiProcessOn(desktop)) != 0; }, 20s))
+        << uiProcessesSeen() << device->output().right(5000).toStdString();
+
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    EXPECT_TRUE(test::waitUntil([&] {
+        const qint64 next = soleUiProcessOn(desktop);
+        return next != 0 && next != first;
+    }, 20s)) << uiProcessesSeen() << device->output().right(5000).toStdString();
+    EXPECT_TRUE(device->service().running());
+}
+
+}  // namespace
+}  // namespace zarvo
