@@ -5,7 +5,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/preferences.h"
-#include "package_info.h"
+#include "core/package_info.h"
 #include "platform/zarvo_simulator_platform.h"
 
 namespace zarvo {

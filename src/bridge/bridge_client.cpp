@@ -4,6 +4,7 @@
 #include "client_frame_handler.h"
 #include "core/controller.h"
 #include "core/log.h"
+#include "core/masking.h"
 #include "upgrade_request.h"
 
 #include <QNetworkRequest>
@@ -161,7 +162,7 @@ void BridgeClient::retryTick()
 
 void BridgeClient::webSocketClientSend(const QString &text)
 {
-    const QString shown = bridgeFrameForLog(text);
+    const QString shown = maskCredentials(text);
     if (Controller::instance().isSystemRun.get()) {
         insertLog(QStringLiteral("====当前模式不能webSocketClientSend ") + shown + QStringLiteral("===="));
         return;

@@ -1,6 +1,5 @@
 #include "bridge_message.h"
 
-#include "core/masking.h"
 #include "core/random_string.h"
 
 #include <string>
@@ -9,66 +8,12 @@ namespace zarvo {
 
 namespace {
 
-bool startsLikeJsonContainer(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && (text[first] == '{' || text[first] == '[');
-}
-
-// Walks a JSON text without building it and stops at the first container nested too deeply; a string
-// that holds a JSON text of its own is walked the same way.
-class NestingCheck final : public nlohmann::json_sax<Json> {
-public:
-    bool tooDeep = false;
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t &) override { return true; }
-    bool binary(binary_t &) override { return true; }
-    bool key(string_t &) override { return true; }
-    bool string(string_t &value) override
-    {
-        if (startsLikeJsonContainer(value) && exceeds(value))
-            tooDeep = true;
-        return !tooDeep;
-    }
-    bool start_object(std::size_t) override { return enter(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_object() override { return leave(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
-
-    // Text that is not JSON has no nesting to fear: it is never walked as JSON.
-    static bool exceeds(const std::string &text)
-    {
-        NestingCheck check;
-        Json::sax_parse(text, &check, Json::input_format_t::json, true);
-        return check.tooDeep;
-    }
-
-private:
-    bool enter()
-    {
-        tooDeep = ++m_depth > kBridgeMaxNesting;
-        return !tooDeep;
-    }
-    bool leave()
-    {
-        --m_depth;
-        return true;
-    }
-
-    int m_depth = 0;
-};
-
 Json parseText(const QString &text, const char *what)
 {
-    if (!withinBridgeNesting(text))
-        throw BridgeFormatError(std::string(what) + " is nested deeper than " + std::to_string(kBridgeMaxNesting) + " levels");
     try {
-        return Json::parse(text.toStdString());
+        return parseJson(text);
+    } catch (const JsonTooDeep &) {
+        throw BridgeFormatError(std::string(what) + " is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     } catch (const Json::parse_error &error) {
         // The parser's own message quotes the input, which may hold a password.
         throw BridgeFormatError(std::string(what) + " is not JSON (error at byte " + std::to_string(error.byte) + ")");
@@ -89,11 +34,6 @@ BridgeFormatError wrongKind(const char *name, const char *expected)
 }
 
 }  // namespace
-
-bool withinBridgeNesting(const QString &text)
-{
-    return !NestingCheck::exceeds(text.toStdString());
-}
 
 BridgeMessage parseBridgeMessage(const QString &frame)
 {
@@ -152,13 +92,6 @@ QString makeBridgeFrame(const QString &type, const QString &data, bool withId)
     if (withId)
         frame["id"] = toStd(zarvoGetRandomString(8));
     return dumpCompact(frame);
-}
-
-QString bridgeFrameForLog(const QString &frame)
-{
-    if (!withinBridgeNesting(frame))
-        return QStringLiteral("(a frame of %1 characters nested deeper than %2 levels)").arg(frame.size()).arg(kBridgeMaxNesting);
-    return maskCredentials(frame);
 }
 
 }  // namespace zarvo

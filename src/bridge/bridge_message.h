@@ -20,9 +20,6 @@ struct BridgeMessage {
     Json data;  // the member as it came; most types hold a JSON text here
 };
 
-// The deepest nesting of arrays and objects a bridge frame may use, counted in every JSON text nested
-// inside it as well. Deeper input is refused before anything walks it recursively.
-inline constexpr int kBridgeMaxNesting = 64;
 // The largest frame either end accepts.
 inline constexpr qint64 kBridgeMaxFrameBytes = 64 * 1024;
 
@@ -41,12 +38,5 @@ double numberMember(const Json &data, const char *name);
 
 // A frame for the wire. `data` is already a JSON text; `withId` adds eight random characters as `id`.
 QString makeBridgeFrame(const QString &type, const QString &data, bool withId = false);
-
-// The frame as it may appear in a log line: credentials masked, and a frame nested too deeply to be
-// walked safely replaced by a short description.
-QString bridgeFrameForLog(const QString &frame);
-
-// True when no JSON text in `text` (nested texts included) is nested deeper than kBridgeMaxNesting.
-bool withinBridgeNesting(const QString &text);
 
 }  // namespace zarvo

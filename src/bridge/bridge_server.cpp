@@ -4,6 +4,7 @@
 #include "core/async.h"
 #include "core/controller.h"
 #include "core/log.h"
+#include "core/masking.h"
 #include "server_message_handler.h"
 #include "upgrade_request.h"
 
@@ -200,7 +201,7 @@ void BridgeServer::addClients()
 
 void BridgeServer::sendMessageToAllClients(const QString &text)
 {
-    const QString shown = bridgeFrameForLog(text);
+    const QString shown = maskCredentials(text);
     if (!Controller::instance().isSystemRun.get()) {
         insertLog(QStringLiteral("====当前模式不能sendMessageToAllClients ") + shown + QStringLiteral("===="));
         return;

@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/controller.h"
 #include "core/log.h"
+#include "core/masking.h"
 #include "platform/zarvo_simulator_platform.h"
 
 namespace zarvo {
@@ -56,7 +57,7 @@ void act(const BridgeMessage &message)
 
 void handleBridgeClientFrame(const QString &frame)
 {
-    insertLog(QStringLiteral("webSocketClientConnect message:") + bridgeFrameForLog(frame));
+    insertLog(QStringLiteral("webSocketClientConnect message:") + maskCredentials(frame));
     try {
         act(parseBridgeMessage(frame));
     } catch (const std::exception &error) {

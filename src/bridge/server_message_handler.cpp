@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/controller.h"
 #include "core/log.h"
+#include "core/masking.h"
 #include "core/preferences.h"
 #include "core/random_string.h"
 #include "platform/zarvo_simulator_platform.h"
@@ -190,7 +191,7 @@ const std::map<QString, MessageHandler> &handlers()
 
 QCoro::Task<> handleBridgeServerFrame(QString frame)
 {
-    insertLog(QStringLiteral("webSocketHandler message:") + bridgeFrameForLog(frame));
+    insertLog(QStringLiteral("webSocketHandler message:") + maskCredentials(frame));
     try {
         BridgeMessage message = parseBridgeMessage(frame);
         const auto handler = handlers().find(message.type);

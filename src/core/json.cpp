@@ -5,6 +5,27 @@
 
 namespace zarvo {
 
+JsonTooDeep::JsonTooDeep() : std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels") {}
+
+Json parseJson(const std::string &utf8)
+{
+    const auto limitDepth = [](int depth, Json::parse_event_t, Json &) {
+        if (depth > kMaxJsonDepth)
+            throw JsonTooDeep();
+        return true;
+    };
+    return Json::parse(utf8, limitDepth);
+}
+
+Json parseJsonOrDiscard(const std::string &utf8)
+{
+    try {
+        return parseJson(utf8);
+    } catch (const std::exception &) {
+        return Json(Json::value_t::discarded);
+    }
+}
+
 QVariant jsonToVariant(const Json &value)
 {
     switch (value.type()) {

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+#include <string>
+
 namespace zarvo {
 
 // The one JSON type of every wire format: keeps member order and tells 0 from 0.0.
@@ -27,11 +30,25 @@ inline QString dumpCompact(const Json &value)
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// Parses a JSON text; throws nlohmann::json::exception on malformed input.
+// Deeper nesting of arrays and objects than any message of ours uses. Everything that walks a value
+// (printing, masking, the conversions below) recurses, so outside text is refused beyond it while it is
+// parsed, before anything walks it.
+inline constexpr int kMaxJsonDepth = 64;
+
+class JsonTooDeep : public std::runtime_error {
+public:
+    JsonTooDeep();
+};
+
+// Parses a JSON text; throws nlohmann::json::exception on malformed input and JsonTooDeep past
+// kMaxJsonDepth.
+Json parseJson(const std::string &utf8);
 inline Json parseJson(const QString &text)
 {
-    return Json::parse(text.toStdString());
+    return parseJson(text.toStdString());
 }
+// The same without throwing: a discarded value (is_discarded()) for malformed or too deep text.
+Json parseJsonOrDiscard(const std::string &utf8);
 
 // Conversions between wire JSON and the variants the store and QML use. Integers stay integers and
 // reals stay reals both ways.

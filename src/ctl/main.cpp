@@ -1,6 +1,8 @@
 #include "command_line.h"
 #include "core/async.h"
+#include "core/controller.h"
 #include "core/log.h"
+#include "core/package_info.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -22,6 +24,8 @@ int main(int argc, char *argv[])
     // The shared code's console lines (the API client's traces) are the agent's diagnostics; the admin
     // sees only this program's own output.
     zarvo::setConsoleSink([](const QString &) {});
+    // Every API request names the program's version, as the agent's do.
+    zarvo::Controller::instance().packageInfo.set(zarvo::readPackageInfo());
     QTimer::singleShot(0, [&app] { zarvo::detach(runAndExit(app.arguments().mid(1))); });
     return app.exec();
 }

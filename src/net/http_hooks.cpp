@@ -11,8 +11,6 @@ namespace {
 
 constexpr qsizetype kPrintedBodyLimit = 2000;
 
-constexpr int kMaxAnswerDepth = 64;
-
 // Cut first, then masked: a cut JSON text is masked fragment by fragment, so nothing leaks at the cut.
 QString printableBody(const QByteArray &body)
 {
@@ -21,8 +19,6 @@ QString printableBody(const QByteArray &body)
         return maskCredentials(text);
     return maskCredentials(text.left(kPrintedBodyLimit)) + QStringLiteral("… (%1 bytes)").arg(body.size());
 }
-
-struct TooDeep {};
 
 void printFailure(const QString &path, const HttpExchange &exchange, HttpFailureKind kind)
 {
@@ -58,17 +54,9 @@ Json decodeResponseBody(const QByteArray &body)
     if (body.trimmed().isEmpty())
         return nullptr;
     // Callers walk answers recursively, so an absurdly deep one is kept as text.
-    const auto limitDepth = [](int depth, Json::parse_event_t, Json &) {
-        if (depth > kMaxAnswerDepth)
-            throw TooDeep{};
-        return true;
-    };
-    try {
-        Json parsed = Json::parse(body.constBegin(), body.constEnd(), limitDepth, false);
-        if (!parsed.is_discarded())
-            return parsed;
-    } catch (const TooDeep &) {
-    }
+    Json parsed = parseJsonOrDiscard(body.toStdString());
+    if (!parsed.is_discarded())
+        return parsed;
     return toStd(QString::fromUtf8(body));
 }
 

@@ -1,10 +1,13 @@
 #include "http_request.h"
 
+#include "core/client_identity.h"
+
 #include "api_names.h"
 #include "http_hooks.h"
 #include "http_transport.h"
 #include "request_signature.h"
 
+#include "core/client_identity.h"
 #include "core/clock.h"
 #include "core/controller.h"
 #include "core/deployment_settings.h"
@@ -100,7 +103,7 @@ WireRequest buildRequest(const QString &path, const QByteArray &method, const st
 
 QList<QPair<QByteArray, QByteArray>> HttpRequest::_getHeaders()
 {
-    const QString version = Controller::instance().packageInfo.get().value(QStringLiteral("version")).toString();
+    const QString version = clientAppVersion();
     return {
         {QByteArrayLiteral("X-Zarvo-Env"), QByteArray(ClientEnv::windows.data(), ClientEnv::windows.size())},
         {QByteArrayLiteral("X-Zarvo-App"), QByteArray(AppName::zarvo_desk.data(), AppName::zarvo_desk.size())},

@@ -1,40 +1,81 @@
 #include "file_chunks.h"
 
 #include "core/json.h"
-#include "core/log.h"
 
 #include <stdexcept>
 
 namespace zarvo {
 
-namespace {
-
-qint64 pendingBytes(const FileChunks &chunks)
+qint64 FileChunks::costOf(const DecodedFrame &frame)
 {
-    qint64 total = 0;
-    for (const auto &[key, frames] : chunks) {
-        for (const DecodedFrame &frame : frames)
-            total += frame.buffer.size();
-    }
-    return total;
+    return frame.buffer.size() + frame.decodedString.size() * qint64(sizeof(QChar)) + kFrameOverheadBytes;
 }
 
-}  // namespace
+void FileChunks::add(qint64 key, DecodedFrame frame)
+{
+    const qint64 cost = costOf(frame);
+    const auto found = m_transfers.find(key);
+    const qsizetype frameCount = found == m_transfers.end() ? 0 : found->second.frames.size();
+    if (m_heldBytes + cost > kMaxHeldBytes) {
+        drop(key);
+        throw std::length_error("files in transit passed the memory bound; transfer dropped");
+    }
+    if (frameCount >= kMaxFramesPerTransfer) {
+        drop(key);
+        throw std::length_error("a transfer passed the most frames one may have; transfer dropped");
+    }
+    Transfer &transfer = m_transfers[key];
+    transfer.frames.append(std::move(frame));
+    transfer.bytes += cost;
+    m_heldBytes += cost;
+}
+
+QList<DecodedFrame> FileChunks::take(qint64 key)
+{
+    const auto found = m_transfers.find(key);
+    if (found == m_transfers.end())
+        return {};
+    QList<DecodedFrame> frames = std::move(found->second.frames);
+    m_heldBytes -= found->second.bytes;
+    m_transfers.erase(found);
+    return frames;
+}
+
+void FileChunks::drop(qint64 key)
+{
+    take(key);
+}
+
+void FileChunks::clear()
+{
+    m_transfers.clear();
+    m_heldBytes = 0;
+}
+
+const QList<DecodedFrame> &FileChunks::frames(qint64 key) const
+{
+    static const QList<DecodedFrame> none;
+    const auto found = m_transfers.find(key);
+    return found == m_transfers.end() ? none : found->second.frames;
+}
+
+std::vector<qint64> FileChunks::keys() const
+{
+    std::vector<qint64> keys;
+    keys.reserve(m_transfers.size());
+    for (const auto &[key, transfer] : m_transfers)
+        keys.push_back(key);
+    return keys;
+}
 
 void collectFileChunk(FileChunks &chunks, const QByteArray &frame)
 {
     DecodedFrame decoded = decodeArrayBuffer(frame);
-    zarvoPrint(decoded.decodedString);
     const Json header = parseJson(decoded.decodedString);
     const auto key = header.is_object() ? header.find("key") : header.end();
     if (key == header.end() || !key->is_number_integer())
         throw std::invalid_argument("the chunk header has no integer key");
-    const qint64 transfer = key->get<qint64>();
-    if (pendingBytes(chunks) + decoded.buffer.size() > kMaxPendingFileBytes) {
-        chunks.erase(transfer);
-        throw std::length_error("files in transit passed the memory bound; transfer dropped");
-    }
-    chunks[transfer].append(std::move(decoded));
+    chunks.add(key->get<qint64>(), std::move(decoded));
 }
 
 }  // namespace zarvo

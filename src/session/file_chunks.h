@@ -6,18 +6,51 @@
 #include <QList>
 
 #include <map>
+#include <vector>
 
 namespace zarvo {
 
-using FileChunks = std::map<qint64, QList<DecodedFrame>>;
+// The binary frames of the file transfers in progress, by transfer key. What they hold is counted as
+// frames come and go (payload, header and a fixed cost per frame), so that a controller cannot fill this
+// machine's memory, not even with frames that carry no payload.
+class FileChunks {
+public:
+    // Files in transit may hold at most this many bytes together.
+    static constexpr qint64 kMaxHeldBytes = qint64(512) * 1024 * 1024;
+    // What a frame costs besides its payload and header: its bookkeeping.
+    static constexpr qint64 kFrameOverheadBytes = 128;
+    // A transfer of more frames is refused whatever their size.
+    static constexpr qsizetype kMaxFramesPerTransfer = 1 << 16;
 
-// Files in transit may hold at most this many payload bytes together; a frame past it drops the
-// transfer it belongs to, so that a controller cannot fill this machine's memory.
-inline constexpr qint64 kMaxPendingFileBytes = qint64(512) * 1024 * 1024;
+    // Adds a frame to the transfer `key`. Throws std::length_error, dropping that transfer, when the
+    // frame would pass either bound.
+    void add(qint64 key, DecodedFrame frame);
+    // Removes the transfer and hands over its frames (none for an unknown key).
+    QList<DecodedFrame> take(qint64 key);
+    void drop(qint64 key);
+    void clear();
+
+    bool contains(qint64 key) const { return m_transfers.count(key) > 0; }
+    bool empty() const { return m_transfers.empty(); }
+    // The frames of a transfer in arrival order (empty for an unknown key).
+    const QList<DecodedFrame> &frames(qint64 key) const;
+    std::vector<qint64> keys() const;
+    qint64 heldBytes() const { return m_heldBytes; }
+
+private:
+    struct Transfer {
+        QList<DecodedFrame> frames;
+        qint64 bytes = 0;
+    };
+    static qint64 costOf(const DecodedFrame &frame);
+
+    std::map<qint64, Transfer> m_transfers;
+    qint64 m_heldBytes = 0;
+};
 
 // Files one binary data-channel frame under the integer `key` of its JSON header. Throws on a frame
-// that is not laid out as a header and payload, a header that is not JSON or a key that is not an
-// integer, and when the transfer would pass the byte bound (its chunks are then dropped).
+// that is not laid out as a header and payload, a header that is not JSON (or nested too deeply) or a
+// key that is not an integer, and when the transfer would pass a bound (its frames are then dropped).
 void collectFileChunk(FileChunks &chunks, const QByteArray &frame);
 
 }  // namespace zarvo

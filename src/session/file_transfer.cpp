@@ -60,12 +60,10 @@ QCoro::Task<> FileTransfer::handle(Json data)
 {
     const qint64 key = field::integer64(data, "key");
     const QString name = field::text(data, "name");
-    const auto found = m_chunks.find(key);
-    if (found == m_chunks.end())
+    if (!m_chunks.contains(key))
         co_return;
     // Taken out before the write, so that chunks of a new transfer under the same key start afresh.
-    QList<DecodedFrame> frames = std::move(found->second);
-    m_chunks.erase(found);
+    QList<DecodedFrame> frames = m_chunks.take(key);
     m_progress.erase(key);
 
     const QString fileName = fileNameOf(name);
@@ -79,17 +77,16 @@ void FileTransfer::dropStaleTransfers()
     const qint64 now = Clock::instance().nowMs();
     const qint64 staleMs = std::chrono::milliseconds(kStaleAfter).count();
     std::erase_if(m_progress, [this](const auto &entry) { return !m_chunks.contains(entry.first); });
-    for (auto transfer = m_chunks.begin(); transfer != m_chunks.end();) {
-        Progress &progress = m_progress[transfer->first];
-        if (progress.chunkCount != transfer->second.size() || progress.changedAtMs == 0) {
-            progress = {transfer->second.size(), now};
+    for (const qint64 key : m_chunks.keys()) {
+        Progress &progress = m_progress[key];
+        const qsizetype frameCount = m_chunks.frames(key).size();
+        if (progress.chunkCount != frameCount || progress.changedAtMs == 0) {
+            progress = {frameCount, now};
         } else if (now - progress.changedAtMs >= staleMs) {
-            zarvoPrint(QStringLiteral("file transfer dropped: no chunk for 10 minutes"), QString::number(transfer->first));
-            m_progress.erase(transfer->first);
-            transfer = m_chunks.erase(transfer);
-            continue;
+            zarvoPrint(QStringLiteral("file transfer dropped: no chunk for 10 minutes"), QString::number(key));
+            m_progress.erase(key);
+            m_chunks.drop(key);
         }
-        ++transfer;
     }
 }
 

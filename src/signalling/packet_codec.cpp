@@ -6,44 +6,17 @@ namespace zarvo::socketio {
 
 namespace {
 
-// Deeper JSON than any signalling message needs; refused before parsing so that nothing downstream
-// (dumping, masking) recurses without bound.
-constexpr int kMaxNesting = 64;
 // Longer ack ids would not fit in 53 bits, the range the server's ids live in.
 constexpr int kMaxAckIdDigits = 15;
 // A day: anything longer is not a real ping schedule and would overflow the watchdog's sum.
 constexpr qint64 kMaxPingMs = 24 * 60 * 60 * 1000;
 
-bool nestsTooDeep(const std::string &text)
-{
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxNesting)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 Json parsePayload(const QString &text)
 {
-    const std::string utf8 = text.toStdString();
-    if (nestsTooDeep(utf8))
-        throw PacketError("JSON nested deeper than " + std::to_string(kMaxNesting) + " levels");
     try {
-        return Json::parse(utf8);
+        return parseJson(text);
+    } catch (const JsonTooDeep &error) {
+        throw PacketError(error.what());
     } catch (const Json::exception &error) {
         throw PacketError(std::string("bad JSON: ") + error.what());
     }

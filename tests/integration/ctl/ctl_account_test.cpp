@@ -1,4 +1,5 @@
 // zarvodeskctl account: the pair is checked with the local service's API before anything is stored.
+#include "core/package_info.h"
 #include "ctl_fixture.h"
 
 #include <QFile>
@@ -23,6 +24,9 @@ TEST_F(CtlAccountTest, LoginWithTheRightPairStoresItAndShowMasksThePassword)
     EXPECT_FALSE(login.out.contains(kPassword));
     EXPECT_EQ(preference(CacheKey::deskUserUuid), kDevice);
     EXPECT_EQ(preference(CacheKey::deskUserPassword), kPassword);
+    // Like every request of the agent's, it names the program and its version.
+    const QString version = readPackageInfo().value("version").toString();
+    EXPECT_TRUE(devserver().log().contains(QStringLiteral(R"("appver":"%1")").arg(version))) << devserver().log().toStdString();
 
     const CtlRun show = ctl({"account", "show"});
     EXPECT_EQ(show.exitCode, 0);

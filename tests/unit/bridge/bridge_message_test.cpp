@@ -1,4 +1,5 @@
 #include "bridge/bridge_message.h"
+#include "core/masking.h"
 
 #include <gtest/gtest.h>
 
@@ -61,21 +62,20 @@ TEST(BridgeMessage, ParseErrorsDoNotQuoteTheInput)
     }
 }
 
-TEST(BridgeMessage, NestingIsLimitedInTheFrameAndInNestedTexts)
+TEST(BridgeMessage, NestingIsLimitedInTheFrameAndInTheDataText)
 {
-    EXPECT_TRUE(withinBridgeNesting(nested(kBridgeMaxNesting)));
-    EXPECT_FALSE(withinBridgeNesting(nested(kBridgeMaxNesting + 1)));
+    EXPECT_NO_THROW(parseBridgeMessage(dumpCompact(Json{{"type", "x"}, {"data", Json::parse(toStd(nested(kMaxJsonDepth - 1)))}})));
+    EXPECT_THROW(parseBridgeMessage(nested(kMaxJsonDepth + 1)), BridgeFormatError);
     const QString deepData = dumpCompact(Json{{"type", "setShowRtcMap"}, {"data", toStd(nested(5000))}});
-    EXPECT_FALSE(withinBridgeNesting(deepData));
     EXPECT_THROW(decodeData(parseBridgeMessage(deepData)), BridgeFormatError);
-    EXPECT_TRUE(bridgeFrameForLog(deepData).contains("nested deeper than"));
+    EXPECT_EQ(maskCredentials(deepData), deepData);  // shown as it came, without walking it
 }
 
 TEST(BridgeMessage, LogFormMasksCredentialsInsideTheDataText)
 {
     const QString frame = makeBridgeFrame("updateCustomTurnServer",
                                           dumpCompact(Json{{"turnCredential", "t-secret"}, {"credential", "c-secret"}}));
-    const QString shown = bridgeFrameForLog(frame);
+    const QString shown = maskCredentials(frame);
     EXPECT_FALSE(shown.contains("t-secret"));
     EXPECT_FALSE(shown.contains("c-secret"));
     EXPECT_TRUE(shown.contains("updateCustomTurnServer"));

@@ -33,5 +33,21 @@ TEST(Masking, NonAsciiStaysReadable)
               QStringLiteral(R"({"msg":"验证失败","password":"******"})"));
 }
 
+// JSON texts inside texts inside texts: the walk stops at the parse depth however they are stacked, and
+// what it reaches is still masked.
+TEST(Masking, TextsNestedInTextsEndTheWalkAtTheDepthCap)
+{
+    // Each round adds four levels (three objects and a text); escaping doubles the text's backslashes.
+    Json value = Json{{"password", "deep-secret"}};
+    for (int round = 0; round < 17; ++round)
+        value = Json{{"a", {{"b", {{"c", value.dump()}}}}}};
+    const QString shown = maskCredentials(dumpCompact(value));
+    EXPECT_TRUE(shown.contains("nested too deeply to show")) << shown.left(200).toStdString();
+    const QString shallow = maskCredentials(QStringLiteral(R"({"a":"{\"b\":\"{\\\"password\\\":\\\"p1\\\"}\"}"})"));
+    EXPECT_FALSE(shallow.contains("p1")) << shallow.toStdString();
+    const QString deepArray = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+    EXPECT_EQ(maskCredentials(deepArray), deepArray);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -153,6 +153,39 @@ TEST_F(CommandDispatchTest, NativeClipboardErrorIsPrintedByTheWrapper)
     EXPECT_FALSE(failed());
 }
 
+// Outside text nested past any message of ours is refused while it is parsed, before anything walks it;
+// a deep JSON text inside a text is shown unwalked. Either way the next command is handled.
+TEST_F(CommandDispatchTest, DeeplyNestedInputIsRefusedAndTheNextCommandStillWorks)
+{
+    const auto brackets = [](int depth, char open, char close) {
+        return QString(depth, QLatin1Char(open)) + QString(depth, QLatin1Char(close));
+    };
+    QString deepObject;
+    for (int level = 0; level < 100000; ++level)
+        deepObject += QStringLiteral("{\"a\":");
+    deepObject += QStringLiteral("1") + QString(100000, QLatin1Char('}'));
+    const struct {
+        const char *what;
+        QString text;
+        bool refused;
+    } cases[] = {
+        {"array", QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(brackets(100000, '[', ']')), true},
+        {"object", QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(deepObject), true},
+        {"just past the cap", QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(brackets(kMaxJsonDepth, '[', ']')), true},
+        {"JSON in a text", QStringLiteral(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboard","text":"%1"}})")
+                               .arg(brackets(100000, '[', ']')), false},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        store().logList.set({});
+        native().clearCalls();
+        handleText(testCase.text);
+        EXPECT_EQ(failed(), testCase.refused);
+        command(Json::parse(R"({"type":"mouseLeftButtonPress"})"));
+        EXPECT_TRUE(native().methodsCalled().contains("mouseLeftButtonPress"));
+    }
+}
+
 // The service's own clipboard would reach nobody: the phone's text goes to the desktop's.
 TEST_F(CommandDispatchTest, PhoneClipboardGoesToTheDesktopClipboard)
 {

@@ -50,6 +50,15 @@ TEST_F(FileTransferTest, JoinsChunksInIndexOrderAndReleasesThem)
     EXPECT_TRUE(peer->sent.isEmpty());
 }
 
+TEST_F(FileTransferTest, AHeaderNestedPastTheCapIsRefusedUnwalked)
+{
+    const QByteArray header = QByteArray(100000, '[') + QByteArray(100000, ']');
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(header.size()), frame.data());
+    EXPECT_THROW(collectFileChunk(context().fileChunks, frame + header + "payload"), JsonTooDeep);
+    EXPECT_TRUE(context().fileChunks.empty());
+}
+
 TEST_F(FileTransferTest, SingleChunkNeedsNoIndex)
 {
     addChunk(1, nullptr, "only");
@@ -106,6 +115,30 @@ TEST_F(FileTransferTest, FailedWriteIsAFailure)
     transfer(2, "a.txt");
     EXPECT_TRUE(failed());
     EXPECT_TRUE(memoryLog().contains("disk full"));
+}
+
+// Everything a frame holds counts against the bound, headers and bookkeeping too, and the count is kept
+// as frames come and go.
+TEST_F(FileTransferTest, FramesCountAgainstTheBoundsAndReleaseThemWhenTheyGo)
+{
+    FileChunks &chunks = context().fileChunks;
+    for (int index = 0; index < 1000; ++index)
+        addChunk(1, index, QByteArray());
+    EXPECT_GE(chunks.heldBytes(), 1000 * FileChunks::kFrameOverheadBytes);
+    for (int index = 1000; index < FileChunks::kMaxFramesPerTransfer; ++index)
+        chunks.add(1, DecodedFrame{QByteArray(), QString()});
+    EXPECT_THROW(addChunk(1, 0, "one too many"), std::length_error);
+    EXPECT_FALSE(chunks.contains(1));
+    EXPECT_EQ(chunks.heldBytes(), 0);
+
+    const QByteArray half(FileChunks::kMaxHeldBytes / 2, 'x');
+    chunks.add(2, DecodedFrame{half, QString()});
+    addChunk(3, 0, "small");
+    EXPECT_THROW(chunks.add(3, DecodedFrame{half, QString()}), std::length_error);
+    EXPECT_FALSE(chunks.contains(3)) << "the transfer that passed the bound is dropped";
+    EXPECT_TRUE(chunks.contains(2));
+    transfer(2, "half.bin");
+    EXPECT_EQ(chunks.heldBytes(), 0);
 }
 
 TEST_F(FileTransferTest, DropsTransfersThatStoppedArriving)

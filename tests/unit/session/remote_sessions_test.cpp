@@ -163,14 +163,14 @@ TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndF
 
     channel->receive(chunkFrame(R"({"key":7,"index":0})", "hello"), true);
     channel->receive(chunkFrame(R"({"key":7,"index":1})", "world"), true);
-    ASSERT_EQ(context().fileChunks[7].size(), 2);
-    EXPECT_EQ(context().fileChunks[7][1].buffer, "world");
+    ASSERT_EQ(context().fileChunks.frames(7).size(), 2);
+    EXPECT_EQ(context().fileChunks.frames(7)[1].buffer, "world");
 
     // Frames that do not hold a header with an integer key are dropped.
     for (const QByteArray &bad : {QByteArray("\x00\x00", 2), chunkFrame("not json", "x"), chunkFrame(R"({"key":"7"})", "x"),
                                   chunkFrame(R"({"index":0})", "x")})
         channel->receive(bad, true);
-    EXPECT_EQ(context().fileChunks.size(), 1u);
+    EXPECT_EQ(context().fileChunks.keys(), std::vector<qint64>{7});
     EXPECT_EQ(console().filter("jsonDecode错误").size(), 4);
 }
 
