@@ -235,9 +235,4 @@ void ThrowawayUser::takeOwnership(const QString &path) const
         ::lchown(QFile::encodeName(entries.next()).constData(), m_uid, m_gid);
 }
 
-QList<qint64> ThrowawayUser::processes() const
-{
-    return processesOf(m_uid);
-}
-
 }  // namespace zarvo::test

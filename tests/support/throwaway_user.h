@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,8 +26,6 @@ public:
 
     // Gives `path` and everything below it to this user.
     void takeOwnership(const QString &path) const;
-    // The ids of the live processes running as this user.
-    QList<qint64> processes() const;
 
 private:
     void makeFolders();

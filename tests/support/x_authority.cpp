@@ -49,19 +49,15 @@ void addXCookie(const QString &file, const QString &display, const QString &cook
         throw std::runtime_error("xauth cannot add to " + file.toStdString() + ": " + failure->toStdString());
 }
 
-bool removeXCookie(const QString &file, const QString &display)
-{
-    return !runXauth(file, QStringLiteral("remove %1\n").arg(display).toLatin1());
-}
-
 void trustDisplayInThisProcess(const QString &display, const QString &cookie)
 {
     addXCookie(processAuthorityFile(), display, cookie);
 }
 
-bool forgetDisplayInThisProcess(const QString &display)
+void forgetDisplayInThisProcess(const QString &display)
 {
-    return removeXCookie(processAuthorityFile(), display);
+    // A leftover entry would do no harm: a server without this cookie ignores it.
+    runXauth(processAuthorityFile(), QStringLiteral("remove %1\n").arg(display).toLatin1());
 }
 
 }  // namespace zarvo::test

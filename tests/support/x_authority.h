@@ -9,14 +9,13 @@ QString newXCookie();
 
 // Adds the cookie for `display` (":93") to an X authority file, creating it (mode 0600) if need be.
 // The cookie goes to xauth on its standard input, never on a command line. Throws std::runtime_error
-// when xauth fails; removing answers whether it worked.
+// when xauth fails.
 void addXCookie(const QString &file, const QString &display, const QString &cookie);
-bool removeXCookie(const QString &file, const QString &display);
 
 // This test process's own X clients (scenes, recording windows, xrandr, xclip) authenticate with a
 // private file named by XAUTHORITY from the first call on; every cookie-protected display a test runs
 // is added to it, and removed when that display goes.
 void trustDisplayInThisProcess(const QString &display, const QString &cookie);
-bool forgetDisplayInThisProcess(const QString &display);
+void forgetDisplayInThisProcess(const QString &display);
 
 }  // namespace zarvo::test

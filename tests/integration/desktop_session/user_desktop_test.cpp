@@ -1,9 +1,8 @@
 // A throw-away user's graphical login: who may use its X display and its sound server, and what is
 // left of the user afterwards.
 #include "user_desktop.h"
-#include "user_process.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
