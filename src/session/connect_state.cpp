@@ -19,6 +19,7 @@ namespace {
 constexpr auto kStopServiceLimit = std::chrono::seconds(5);
 constexpr auto kExitStopLimit = std::chrono::seconds(1);
 constexpr auto kExitDelay = std::chrono::milliseconds(500);
+constexpr auto kFinalCloseLimit = std::chrono::seconds(3);
 
 QString statusFrame(const char *type, const char *member, const QString &value)
 {
@@ -209,7 +210,12 @@ QCoro::Task<> ConnectState::shutdown()
         co_return;
     insertLog(QStringLiteral("exit sequence: ending sessions and restoring the desktop"), {.file = true});
     endEverySession(QStringLiteral("the agent on the controlled computer stopped"));
-    co_await m_cleanup.handleFinalClose();
+    // A desktop that stopped answering must not hold the exit past the service manager's patience.
+    try {
+        co_await withTimeLimit(m_cleanup.handleFinalClose(), kFinalCloseLimit, QStringLiteral("handleFinalClose"));
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+    }
     insertLog(QStringLiteral("exit sequence: done"), {.file = true});
     m_exitTimer = Clock::instance().callAfter(kExitDelay, [this] { m_exitProcess(0); });
 }

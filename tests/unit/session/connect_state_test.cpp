@@ -153,6 +153,19 @@ TEST_F(ConnectStateTest, ShutdownEndsTheSessionsRestoresTheDesktopAndExitsWithou
     EXPECT_GE(native().callsOf("removeDisplay").size(), 8);
 }
 
+TEST_F(ConnectStateTest, ShutdownEndsTheProcessWhenTheDesktopStopsAnswering)
+{
+    test::run(state.init());
+    native().hang("changePrivacyScreen");
+    detach(state.shutdown());
+    advance(2999ms);
+    EXPECT_FALSE(memoryLog().contains("exit sequence: done"));
+    advance(1ms);
+    EXPECT_TRUE(memoryLog().contains("exit sequence: done"));
+    advance(500ms);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
 // Another user, a log-out, the login screen: what the controllers saw belongs to the old session.
 TEST_F(ConnectStateTest, ADesktopSessionChangeEndsTheSessionsAndRereadsTheDisplays)
 {
