@@ -79,8 +79,10 @@ int main(int argc, char *argv[])
         .exitProcess = exitProcess,
     });
     zarvo::TerminationSignals termination;
-    QObject::connect(&termination, &zarvo::TerminationSignals::terminationRequested, &app, [&connectState](int signalNumber) {
+    QObject::connect(&termination, &zarvo::TerminationSignals::terminationRequested, &app,
+                     [&connectState, &native](int signalNumber) {
         zarvo::insertLog(QStringLiteral("signal %1: stopping").arg(signalNumber), {.file = true});
+        native.endUserInterface();
         zarvo::detach(connectState.shutdown());
     });
     QTimer::singleShot(0, [&startup] { zarvo::detach(startup.run()); });

@@ -39,6 +39,11 @@ LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<Sessi
 
 LinuxDesktopChannel::~LinuxDesktopChannel() = default;
 
+void LinuxDesktopChannel::endUserInterface()
+{
+    m_uiLauncher->stop();
+}
+
 QCoro::Task<QVariant> LinuxDesktopChannel::invoke(QString method, QVariantMap arguments)
 {
     const auto found = m_methods.constFind(method);

@@ -24,6 +24,8 @@ public:
     ~LinuxDesktopChannel() override;
 
     QCoro::Task<QVariant> invoke(QString method, QVariantMap arguments) override;
+    // The service is stopping: its UI process is told to end now, in parallel with the exit sequence.
+    void endUserInterface();
 
 private:
     NativeMethods m_methods;

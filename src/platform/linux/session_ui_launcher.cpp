@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zarvo {
 
 namespace {
@@ -75,6 +77,13 @@ QCoro::Task<bool> SessionUiLauncher::launch(QString wsPort)
     if (m_ui && m_ui->state() != QProcess::NotRunning)
         co_return true;
     co_return startUi();
+}
+
+void SessionUiLauncher::stop()
+{
+    m_wsPort.clear();
+    m_relaunch.reset();
+    endUi();
 }
 
 bool SessionUiLauncher::startUi()
@@ -172,30 +181,41 @@ void SessionUiLauncher::endUi()
     if (!m_ui)
         return;
     disconnect(m_ui.get(), nullptr, this, nullptr);
-    QProcess *ending = m_ui.release();
-    if (ending->state() == QProcess::NotRunning) {
-        delete ending;
-        return;
-    }
+    QProcess *ending = m_ui.get();
+    m_ending.push_back(std::move(m_ui));
     // It goes on its own; whatever is left of it after the grace is killed.
-    connect(ending, &QProcess::finished, ending, &QObject::deleteLater);
-    ending->terminate();
+    connect(ending, &QProcess::finished, this, [this, ending] { forgetEnded(ending); });
     QTimer::singleShot(kEndGrace, ending, [ending] { ending->kill(); });
+    ending->terminate();
+    if (ending->state() == QProcess::NotRunning)
+        forgetEnded(ending);
+}
+
+void SessionUiLauncher::forgetEnded(QProcess *ended)
+{
+    const auto found = std::find_if(m_ending.begin(), m_ending.end(), [ended](const auto &process) { return process.get() == ended; });
+    if (found == m_ending.end())
+        return;
+    // It may be inside its own signal.
+    found->release()->deleteLater();
+    m_ending.erase(found);
 }
 
 void SessionUiLauncher::endUiNow()
 {
-    if (!m_ui)
-        return;
-    disconnect(m_ui.get(), nullptr, this, nullptr);
-    if (m_ui->state() != QProcess::NotRunning) {
-        m_ui->terminate();
-        if (!m_ui->waitForFinished(int(std::chrono::milliseconds(kEndGrace).count()))) {
-            m_ui->kill();
-            m_ui->waitForFinished(1000);
+    if (m_ui)
+        m_ending.push_back(std::move(m_ui));
+    for (const auto &process : m_ending) {
+        disconnect(process.get(), nullptr, this, nullptr);
+        process->terminate();
+    }
+    for (const auto &process : m_ending) {
+        if (!process->waitForFinished(int(std::chrono::milliseconds(kEndGrace).count()))) {
+            process->kill();
+            process->waitForFinished(1000);
         }
     }
-    m_ui.reset();
+    m_ending.clear();
 }
 
 }  // namespace zarvo

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zarvo {
 
@@ -27,6 +28,8 @@ public:
     // Remembers the bridge port and the environment to hand on, and launches the UI now when the served
     // session can have one. True when a UI process runs.
     QCoro::Task<bool> launch(QString wsPort);
+    // Tells the UI process to end and launches no other (the service is stopping).
+    void stop();
     static constexpr std::chrono::seconds kFirstRelaunchPause{1};
     static constexpr std::chrono::seconds kLongestRelaunchPause{30};
     // A UI that ran this long counts as having worked: the next pause starts short again.
@@ -41,12 +44,15 @@ private:
     void scheduleRelaunch();
     // Lets the current UI go without waiting for it.
     void endUi();
-    // Ends the current UI and waits for it (the process is ending).
+    void forgetEnded(QProcess *ended);
+    // Ends every UI process still there and waits for them (the process is ending).
     void endUiNow();
 
     QString m_wsPort;
     QProcessEnvironment m_handedOn;
     std::unique_ptr<QProcess> m_ui;
+    // UI processes told to end that have not yet.
+    std::vector<std::unique_ptr<QProcess>> m_ending;
     qint64 m_uiStartedMs = 0;
     std::chrono::milliseconds m_nextPause = kFirstRelaunchPause;
     Timer m_relaunch;

@@ -1,7 +1,6 @@
 #include "agent_device.h"
 
 #include "core/json.h"
-#include "device_account.h"
 #include "free_port.h"
 #include "wait.h"
 
@@ -19,12 +18,9 @@ constexpr char kServicePath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/b
 
 }  // namespace
 
-AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, OwnAccount ownAccount)
+AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage)
     : m_portArgument(QStringLiteral("--wsPort=%1").arg(freeTcpPort()))
 {
-    if (ownAccount == OwnAccount::Stored)
-        storeDeviceAccount(m_service.home() + QStringLiteral("/config/zarvodesk"), QString::fromLatin1(MediaStage::kDeviceCode),
-                           QString::fromLatin1(MediaStage::kPassword));
     m_service.clearEnvironment();
     m_service.setEnv(QStringLiteral("PATH"), QString::fromLatin1(kServicePath));
     // systemd's id of this run of the unit: 128 random bits as hex digits.

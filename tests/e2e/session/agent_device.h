@@ -18,11 +18,8 @@ namespace zarvo::test {
 // launches its UI process there. Both are stopped with the object.
 class AgentDevice {
 public:
-    // Whether the service has the device account in its own preferences from the start (as `sudo
-    // zarvodeskctl account login` or an earlier UI process leaves it), or gets it from the UI process.
-    enum class OwnAccount { None, Stored };
 
-    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage, OwnAccount ownAccount = OwnAccount::None);
+    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage);
     ~AgentDevice();
     AgentDevice(const AgentDevice &) = delete;
     AgentDevice &operator=(const AgentDevice &) = delete;

@@ -27,9 +27,9 @@ void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
     logind.activate(id);
 }
 
-void AgentSessionTest::startDevice(AgentDevice::OwnAccount ownAccount)
+void AgentSessionTest::startDevice()
 {
-    device = std::make_unique<AgentDevice>(bus, stage, ownAccount);
+    device = std::make_unique<AgentDevice>(bus, stage);
     ASSERT_TRUE(device->waitUntilOnline()) << device->output().toStdString();
 }
 

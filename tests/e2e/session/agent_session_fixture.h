@@ -30,7 +30,7 @@ protected:
     // session `id` and makes it the active one.
     void logIn(const UserDesktop &desktop, const QString &id);
     // Starts the agent's service process and waits until it is online.
-    void startDevice(AgentDevice::OwnAccount ownAccount = AgentDevice::OwnAccount::None);
+    void startDevice();
 
     // The pid of the one UI process when it runs on `desktop` as its user and no other UI process runs;
     // 0 otherwise.

@@ -18,12 +18,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(expectMachineReady());
-        // Logged in before (root's preferences hold the account), so it need not wait for a UI process.
-        ASSERT_NO_FATAL_FAILURE(startDevice(test::AgentDevice::OwnAccount::Stored));
+        // Nobody is logged in yet, so no UI process can hand the service its account: it waits offline.
+        device = std::make_unique<test::AgentDevice>(bus, stage);
     }
 };
 
-TEST_F(AgentWithoutSessionTest, StaysOnlineThenALaterLoginGetsTheUiProcessWhichComesBackWhenKilled)
+TEST_F(AgentWithoutSessionTest, KeepsRunningThenALaterLoginGetsTheUiProcessWhichComesBackWhenKilled)
 {
     ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput(kNobodyLoggedIn) >= kLaunchAttempts; }, 20s))
         << device->output().toStdString();
@@ -36,6 +36,8 @@ TEST_F(AgentWithoutSessionTest, StaysOnlineThenALaterLoginGetsTheUiProcessWhichC
     qint64 first = 0;
     ASSERT_TRUE(test::waitUntil([&] { return (first = soleUiProcessOn(desktop)) != 0; }, 20s))
         << uiProcessesSeen() << device->output().right(5000).toStdString();
+    // The login's UI process hands over the account the user stored.
+    EXPECT_TRUE(device->waitUntilOnline()) << device->output().right(5000).toStdString();
 
     ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
     EXPECT_TRUE(test::waitUntil([&] {
