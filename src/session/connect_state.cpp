@@ -72,28 +72,28 @@ QCoro::Task<> ConnectState::init()
 
 QCoro::Task<> ConnectState::initialiseDisplays()
 {
+    if (co_await readDisplays())
+        m_account.handleConnectivityChanged();
+}
+
+QCoro::Task<> ConnectState::rereadDisplays()
+{
+    co_await readDisplays();
+}
+
+QCoro::Task<bool> ConnectState::readDisplays()
+{
     try {
         DisplayControl &display = m_context.display;
         co_await display.updateMonitors();
         co_await display.getAllScreenResolutions();
         co_await display.phoneDisplayMetrics();
         co_await display.handleInitParsecVdd();
-        m_account.handleConnectivityChanged();
+        co_return true;
     } catch (const std::exception &error) {
         zarvoPrint(QString::fromUtf8(error.what()));
     }
-}
-
-QCoro::Task<> ConnectState::rereadDisplays()
-{
-    try {
-        DisplayControl &display = m_context.display;
-        co_await display.updateMonitors();
-        co_await display.getAllScreenResolutions();
-        co_await display.handleInitParsecVdd();
-    } catch (const std::exception &error) {
-        zarvoPrint(QString::fromUtf8(error.what()));
-    }
+    co_return false;
 }
 
 void ConnectState::registerWatchers()

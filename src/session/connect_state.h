@@ -51,6 +51,8 @@ public:
 private:
     void registerWatchers();
     QCoro::Task<> initialiseDisplays();
+    // The monitors and the virtual display driver, read again; false (the error printed) when a step failed.
+    QCoro::Task<bool> readDisplays();
     QCoro::Task<> rereadDisplays();
     void onDesktopSessionChanged(const QVariantMap &event);
     void endEverySession(const QString &breakMsg);
