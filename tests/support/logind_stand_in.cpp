@@ -1,5 +1,6 @@
 #include "logind_stand_in.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 #include <stdexcept>
@@ -32,13 +33,10 @@ LogindStandIn::LogindStandIn(const QString &busAddress)
 
 LogindStandIn::~LogindStandIn()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
+    // It ends when its input does.
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    if (!m_process.waitForFinished(2000))
+        endChildProcess(m_process);
 }
 
 QString LogindStandIn::log()

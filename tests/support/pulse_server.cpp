@@ -1,5 +1,6 @@
 #include "pulse_server.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 #include <QFileInfo>
@@ -29,13 +30,7 @@ PulseServer::PulseServer()
 
 PulseServer::~PulseServer()
 {
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
-    }
+    endChildProcess(m_daemon);
 }
 
 QString PulseServer::server() const

@@ -1,5 +1,6 @@
 #include "system_bus.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 #include <QFile>
@@ -35,13 +36,7 @@ SystemBus::SystemBus()
 
 SystemBus::~SystemBus()
 {
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
-    }
+    endChildProcess(m_daemon);
 }
 
 QString SystemBus::log()

@@ -1,5 +1,6 @@
 #include "user_pulse_server.h"
 
+#include "child_process.h"
 #include "user_process.h"
 #include "wait.h"
 
@@ -29,13 +30,7 @@ UserPulseServer::UserPulseServer(const ThrowawayUser &user)
 
 UserPulseServer::~UserPulseServer()
 {
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
-    }
+    endChildProcess(m_daemon);
 }
 
 QString UserPulseServer::server() const

@@ -1,5 +1,6 @@
 #include "xvfb_display.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 namespace zarvo::test {
@@ -26,13 +27,7 @@ XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArgumen
 
 XvfbDisplay::~XvfbDisplay()
 {
-    if (m_server.state() == QProcess::NotRunning)
-        return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000)) {
-        m_server.kill();
-        m_server.waitForFinished(2000);
-    }
+    endChildProcess(m_server);
 }
 
 }  // namespace zarvo::test
