@@ -164,8 +164,13 @@ void EncoderBranch::pushFrame(GstBuffer *buffer, GstCaps *caps)
             gst_caps_set_simple(branchCaps.get(), "framerate", GST_TYPE_FRACTION, m_framerate.load(), 1, nullptr);
         gst_app_src_set_caps(GST_APP_SRC(m_appsrc), branchCaps.get());
     }
-    // A new buffer over the same memory: appsrc stamps it without touching the other sessions' copies.
-    gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), gst_buffer_copy(buffer));
+    // A new buffer over the same memory, without the capture's time stamps: they are running time of
+    // the capture's pipeline, and a live appsrc waits for a stamp to come due on its own pipeline's
+    // clock, so a session that started after the capture would get its frames late or not at all.
+    // appsrc stamps the copy on arrival instead.
+    GstBuffer *frame = gst_buffer_copy(buffer);
+    GST_BUFFER_PTS(frame) = GST_BUFFER_DTS(frame) = GST_BUFFER_DURATION(frame) = GST_CLOCK_TIME_NONE;
+    gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), frame);
 }
 
 }  // namespace zarvo::rtc

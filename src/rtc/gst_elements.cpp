@@ -1,5 +1,6 @@
 #include "gst_elements.h"
 
+#include "media_memory.h"
 #include "webrtc_types.h"
 
 #include <mutex>
@@ -9,7 +10,10 @@ namespace zarvo::rtc {
 void ensureGstInitialized()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        keepLargeBlocksMapped();
+        gst_init(nullptr, nullptr);
+    });
 }
 
 namespace {

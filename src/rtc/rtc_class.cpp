@@ -206,20 +206,25 @@ void RTCClass::close()
         return;
     zarvoPrint(QStringLiteral("===close==="));
     // No callback runs from here on, whatever the closing reports.
-    for (const DataChannelPtr &channel : std::exchange(m_peerChannels, {}))
+    const QList<DataChannelPtr> peerChannels = std::exchange(m_peerChannels, {});
+    for (const DataChannelPtr &channel : peerChannels)
         channel->disconnect(this);
     if (m_dataChannel)
         m_dataChannel->disconnect(this);
     m_heldFrames.clear();
+    // The channels first, while the connection can still tell the controller: it sees them close at
+    // once and ends its side, instead of waiting for its connection to time out.
+    for (const DataChannelPtr &channel : peerChannels)
+        channel->close();
+    if (m_dataChannel)
+        m_dataChannel->close();
+    m_dataChannel.reset();
     if (m_peerConnection) {
         m_peerConnection->disconnect(this);
         m_peerConnection->close();
         // Deleted on a later turn: this may run inside one of its own signals.
         m_peerConnection.release()->deleteLater();
     }
-    if (m_dataChannel)
-        m_dataChannel->close();
-    m_dataChannel.reset();
 }
 
 }  // namespace zarvo::rtc

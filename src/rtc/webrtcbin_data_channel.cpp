@@ -101,9 +101,10 @@ void WebrtcbinDataChannel::close()
     gst_webrtc_data_channel_close(m_channel.get());
 }
 
-void WebrtcbinDataChannel::markTransportClosed()
+void WebrtcbinDataChannel::closeWithTransport()
 {
     disconnectHandlers();
+    close();
     setState(DataChannelState::Closed);
 }
 

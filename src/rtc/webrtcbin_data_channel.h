@@ -27,8 +27,9 @@ public:
     bool send(const QByteArray &data) override;
     void close() override;
 
-    // The peer connection is gone: the channel is closed and its transport must not be touched.
-    void markTransportClosed();
+    // The peer connection is going: the channel closes (its stream reset still goes out) and reports
+    // itself closed; no event of webrtcbin's reaches it after.
+    void closeWithTransport();
 
 private:
     explicit WebrtcbinDataChannel(GObjectRef<GstWebRTCDataChannel> channel);

@@ -5,6 +5,7 @@
 #include "gst_elements.h"
 #include "gst_promise_task.h"
 #include "ice_server_uri.h"
+#include "pipeline_retirement.h"
 
 #include <gst/sdp/sdp.h>
 
@@ -304,21 +305,52 @@ void WebrtcbinPeerConnection::close()
     for (gulong handler : m_handlers)
         g_signal_handler_disconnect(m_webrtcbin, handler);
     m_handlers.clear();
+    // The shared capture stops feeding this session now, whatever its pipeline does from here on.
     for (const auto &sender : m_senders)
         sender->stop();
+    m_senders.clear();
+    // The channels close before the transport goes, so the remote peer sees them close at once.
     for (const auto &kept : m_channels) {
         if (const auto channel = kept.lock())
-            channel->markTransportClosed();
+            channel->closeWithTransport();
     }
     m_channels.clear();
     if (m_busWatch)
         g_source_remove(m_busWatch);
     m_busWatch = 0;
-    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
-    m_senders.clear();
     m_webrtcbin = nullptr;
-    m_pipeline.reset();
+    retirePipeline(std::move(m_pipeline), m_playing ? kRetirementLinger : std::chrono::milliseconds(0));
     m_iceState = IceConnectionState::Closed;
+}
+
+void WebrtcbinPeerConnection::setIceState(IceConnectionState state)
+{
+    if (m_iceState == state)
+        return;
+    m_iceState = state;
+    if (state == IceConnectionState::Connected || state == IceConnectionState::Completed)
+        watchForSilence();
+    emit iceConnectionStateChange(state);
+}
+
+void WebrtcbinPeerConnection::watchForSilence()
+{
+    // The transports exist once ICE has connected; a reconnection keeps the first watch. Reports come
+    // back only for media sent: without tracks there is only the data channel, whose SCTP heartbeats are
+    // 30 s apart, so such a session is left to ICE and its channel.
+    if (m_silenceWatch || !m_webrtcbin || m_senders.isEmpty())
+        return;
+    m_silenceWatch = std::make_unique<SilenceWatch>(countArrivals(m_webrtcbin), [this] { onPeerSilent(); });
+}
+
+void WebrtcbinPeerConnection::onPeerSilent()
+{
+    if (m_closed)
+        return;
+    zarvoPrint(QStringLiteral("remote peer silent"),
+               QStringLiteral("nothing arrived for %1 s: the connection counts as disconnected")
+                   .arg(SilenceWatch::kLimit.count()));
+    setIceState(IceConnectionState::Disconnected);
 }
 
 void WebrtcbinPeerConnection::onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer relay)
@@ -339,12 +371,8 @@ void WebrtcbinPeerConnection::onIceConnectionState(GstElement *webrtcbin, GParam
     GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
     g_object_get(webrtcbin, "ice-connection-state", &state, nullptr);
     const IceConnectionState mapped = stateOf(state);
-    LoopRelay::from(relay).postTo<WebrtcbinPeerConnection>([mapped](WebrtcbinPeerConnection &self) {
-        if (self.m_iceState == mapped)
-            return;
-        self.m_iceState = mapped;
-        emit self.iceConnectionStateChange(mapped);
-    });
+    LoopRelay::from(relay).postTo<WebrtcbinPeerConnection>(
+        [mapped](WebrtcbinPeerConnection &self) { self.setIceState(mapped); });
 }
 
 void WebrtcbinPeerConnection::onDataChannel(GstElement *, GstWebRTCDataChannel *channel, gpointer relay)
@@ -376,10 +404,8 @@ gboolean WebrtcbinPeerConnection::onBusMessage(GstBus *, GstMessage *message, gp
     // failing to write. That ends the connection as an ICE failure would.
     const bool transportFailed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && connection->m_webrtcbin &&
                                  gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(connection->m_webrtcbin));
-    if (transportFailed && connection->m_iceState != IceConnectionState::Failed) {
-        connection->m_iceState = IceConnectionState::Failed;
-        emit connection->iceConnectionStateChange(IceConnectionState::Failed);
-    }
+    if (transportFailed)
+        connection->setIceState(IceConnectionState::Failed);
     return TRUE;
 }
 

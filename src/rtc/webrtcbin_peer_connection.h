@@ -3,6 +3,7 @@
 #include "encoder_branch.h"
 #include "loop_relay.h"
 #include "peer_connection.h"
+#include "peer_silence.h"
 #include "core/wake_signal.h"
 #include "webrtcbin_data_channel.h"
 
@@ -15,7 +16,8 @@ namespace zarvo::rtc {
 // A peer connection on a webrtcbin in its own pipeline, with an encoder branch per added track.
 // Every webrtcbin signal reaches the loop through a LoopRelay; nothing here blocks webrtcbin's
 // threads. Created in READY so that data channels exist before the first offer; PLAYING from the
-// first offer on.
+// first offer on. Once ICE connects, a remote peer that goes silent is reported as ICE "disconnected".
+// Closing stops the senders at once, closes the data channels and retires the pipeline off the loop.
 class WebrtcbinPeerConnection final : public PeerConnection {
     Q_OBJECT
 public:
@@ -50,6 +52,9 @@ private:
     QCoro::Task<> setDescription(const char *signal, SessionDescription description);
     int mlineOfMid(const QString &mid) const;
     void keepChannel(const std::shared_ptr<WebrtcbinDataChannel> &channel);
+    void setIceState(IceConnectionState state);
+    void watchForSilence();
+    void onPeerSilent();
 
     static void onIceCandidate(GstElement *webrtcbin, guint mline, gchar *candidate, gpointer relay);
     static void onIceConnectionState(GstElement *webrtcbin, GParamSpec *, gpointer relay);
@@ -72,6 +77,7 @@ private:
     QList<std::shared_ptr<EncoderBranch>> m_senders;
     std::shared_ptr<StartingSenders> m_startingSenders = std::make_shared<StartingSenders>();
     std::vector<std::weak_ptr<WebrtcbinDataChannel>> m_channels;
+    std::unique_ptr<SilenceWatch> m_silenceWatch;
     QString m_localSdp;
     IceConnectionState m_iceState = IceConnectionState::New;
     bool m_playing = false;

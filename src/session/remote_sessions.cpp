@@ -300,7 +300,7 @@ void RemoteSessions::dataChannelOpenCb()
 
 void RemoteSessions::closeCb(const QString &sender)
 {
-    zarvoPrint(QStringLiteral("移除rtc"));
+    zarvoPrint(QStringLiteral("移除rtc"), sender);
     if (const auto session = m_context.rtcMap.find(sender); session != m_context.rtcMap.end()) {
         const auto peer = session->second;
         m_context.rtcMap.erase(session);

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/log.h"
+#include "rtc/pipeline_retirement.h"
 #include "session_context.h"
 
 namespace zarvo {
@@ -51,6 +52,8 @@ QCoro::Task<> SessionCleanup::handleFinalClose()
     for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
         co_await printingFailure(display.removeDisplay(displayId));
     display.virtualDisplayIds().clear();
+    // The ended sessions' pipelines run on until their controllers have seen the channels close.
+    co_await rtc::pipelinesRetired();
 }
 
 }  // namespace zarvo

@@ -17,7 +17,8 @@ public:
     // Issues its native calls without waiting for them; never fails.
     QCoro::Task<> handleClose();
     // The same for a process about to end: the captured streams and held input go whatever sessions are
-    // left, and each native call is waited for (within its limit). Never fails.
+    // left, and each native call is waited for (within its limit), and so are the ended sessions'
+    // pipelines. Never fails.
     QCoro::Task<> handleFinalClose();
 
     // The controllers' input still held down; the command dispatcher keeps it up to date.

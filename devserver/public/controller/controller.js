@@ -1,14 +1,19 @@
 // A controller for the local service: asks a device for a session over the signalling server,
 // answers its offer, shows every screen it sends and plays its sound, opens its own data channel
 // and sends the stream controls. State for test harnesses is in window.zarvo.
+// With keepConnection=1 the page neither closes its connection when it leaves nor when the device breaks
+// the session: it waits for the device to close its channels, as a controller that follows only the
+// connection does; the device's channels closing ends the page's side.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 const query = new URLSearchParams(location.search);
 const state = (window.zarvo = {
   status: 'idle', error: null, device: null, dataChannelOk: false, controlOpen: false, messageChannelOpen: false,
-  iceState: 'new', received: [], screens: {}, audioTracks: 0, colourChanges: [], screenInfo: null,
+  iceState: 'new', connectionState: 'new', received: [], screens: {}, audioTracks: 0, colourChanges: [], screenInfo: null,
+  socketId: null, connectedAt: null, closedAt: {},
 });
+const keepConnection = query.get('keepConnection') === '1';
 let socket = null;
 let pc = null;
 let control = null;
@@ -46,6 +51,7 @@ function connect(event) {
   setStatus('connecting');
   socket = io({ path: '/rtc', transports: ['websocket'] });
   socket.on('connect', () => {
+    state.socketId = socket.id;
     emit('startRemote', {
       remoteDeskUserUuid: $('code').value.trim(),
       remoteDeskUserPassword: $('password').value,
@@ -65,7 +71,10 @@ function connect(event) {
   });
   socket.on('nativeWebRtcOffer', (data) => answer(data).catch((error) => setStatus('failed', String(error))));
   socket.on('nativeWebRtcCandidate', (data) => addCandidate(data.candidate));
-  socket.on('breakRemote', (data) => { setStatus('ended by the device', data.breakMsg || 'break'); closePeer(); });
+  socket.on('breakRemote', (data) => {
+    setStatus('ended by the device', data.breakMsg || 'break');
+    if (!keepConnection) closePeer();
+  });
 }
 
 async function answer(data) {
@@ -80,6 +89,8 @@ async function answer(data) {
     emit('nativeWebRtcCandidate', { sender: socket.id, receiver: state.device, candidate: { candidate, sdpMid, sdpMLineIndex } });
   };
   pc.oniceconnectionstatechange = () => { state.iceState = pc.iceConnectionState; log('ice', pc.iceConnectionState); };
+  const watched = pc;
+  watched.onconnectionstatechange = () => noteConnectionState(watched.connectionState);
   await pc.setRemoteDescription(data.sdp);
   if (query.get('noChannel') !== '1') openControlChannel();
   for (const candidate of pendingCandidates.splice(0)) await pc.addIceCandidate(candidate);
@@ -97,13 +108,44 @@ async function addCandidate(candidate) {
 }
 
 function openControlChannel() {
-  control = pc.createDataChannel('ControlChannel', { ordered: true });
-  control.onopen = () => { state.controlOpen = true; setStatus('connected'); log('ControlChannel open'); };
-  control.onclose = () => { state.controlOpen = false; log('ControlChannel closed'); };
+  const channel = (control = pc.createDataChannel('ControlChannel', { ordered: true }));
+  channel.onopen = () => { state.controlOpen = true; setStatus('connected'); log('ControlChannel open'); };
+  channel.onclose = () => {
+    state.controlOpen = false;
+    if (channel === control) channelClosed('ControlChannel');
+    else noteClosed('ControlChannel');  // the page closed it itself
+  };
+}
+
+function closeControlChannel() {
+  const closing = control;
+  control = null;
+  closing?.close();
+}
+
+// The times (Date.now()) the connection came up and each channel and the connection went down, for tests.
+function noteClosed(what) {
+  state.closedAt[what] ??= Date.now();
+  log(`${what} closed`);
+}
+
+function noteConnectionState(connectionState) {
+  state.connectionState = connectionState;
+  if (connectionState === 'connected') state.connectedAt ??= Date.now();
+  if (connectionState === 'closed' || connectionState === 'failed') noteClosed('connection');
+}
+
+// The device closed a channel: the session is over, so the page ends its side too.
+function channelClosed(label) {
+  noteClosed(label);
+  if (!pc) return;
+  closePeer();
+  setStatus('closed by the device');
 }
 
 function watchMessageChannel(channel) {
   channel.onopen = () => { state.messageChannelOpen = true; };
+  channel.onclose = () => { state.messageChannelOpen = false; channelClosed(channel.label); };
   if (channel.readyState === 'open') state.messageChannelOpen = true;
   channel.onmessage = (event) => {
     let message;
@@ -135,7 +177,7 @@ function showTrack(track, stream) {
   const caption = document.createElement('p');
   tile.append(video, caption);
   $('screensView').append(tile);
-  const screen = (state.screens[id] = { width: 0, height: 0, frames: 0, colour: null });
+  const screen = (state.screens[id] = { width: 0, height: 0, frames: 0, colour: null, firstFrameAt: null });
   watchFrames(id, video, caption, screen);
   state.watchVideo?.(video, id);
 }
@@ -151,6 +193,7 @@ function watchFrames(id, video, caption, screen) {
     const colour = ((r << 16) | (g << 8) | b).toString(16).padStart(6, '0');
     if (colour !== screen.colour) state.colourChanges.push({ stream: id, colour, shownAt: performance.timeOrigin + now });
     Object.assign(screen, { width: frame.width, height: frame.height, frames: screen.frames + 1, colour });
+    screen.firstFrameAt ??= Date.now();
     caption.textContent = `${id} ${frame.width}x${frame.height}`;
     video.requestVideoFrameCallback(onFrame);
   };
@@ -181,7 +224,12 @@ function sendFrame(frame) {
 const send = (msgType, data) => sendFrame(JSON.stringify({ msgType, requestId: randomId(), data }));
 
 function closePeer() {
-  if (pc) pc.close();
+  if (pc) {
+    pc.close();
+    // close() itself fires no events.
+    state.iceState = 'closed';
+    noteConnectionState('closed');
+  }
   pc = null;
   control = null;
   pendingCandidates = [];
@@ -189,7 +237,7 @@ function closePeer() {
 
 function leave() {
   if (socket) emit('leaveRemote', { breakMsg: '' });
-  closePeer();
+  if (!keepConnection) closePeer();
   setStatus('left');
   $('leaveButton').disabled = true;
 }
@@ -219,7 +267,7 @@ async function stats() {
 
 Object.assign(window.zarvo, {
   connect, leave, send, sendText: sendFrame, sendBinary: sendFrame, randomId, sendControl, stats,
-  closeControlChannel: () => control?.close(), closePeer,
+  closeControlChannel, closePeer,
 });
 
 $('connect').addEventListener('submit', connect);

@@ -3,6 +3,7 @@
 #include "pulse_server.h"
 #include "rtc/encoder_branch.h"
 #include "rtc/gst_elements.h"
+#include "rtc/pipeline_retirement.h"
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
 #include "rtc/stream_tuning.h"
@@ -16,6 +17,13 @@
 
 namespace zarvo::rtc {
 namespace {
+
+// Another session as the shared capture sees it.
+struct CountingSink final : FrameSink {
+    void pushFrame(GstBuffer *, GstCaps *) override { ++frames; }
+    int wantedFramerate() const override { return CaptureSource::kDefaultFramerate; }
+    std::atomic<int> frames{0};
+};
 
 // Real capture (Xvfb split into two monitors, a PulseAudio null sink) and real webrtcbin sessions,
 // without a remote peer: what the offer says, how sender parameters apply, what is left after.
@@ -166,7 +174,7 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
 
     first->close();
     first.reset();
-    zarvo::test::pumpEvents(std::chrono::milliseconds(200));
+    zarvo::test::run(pipelinesRetired());
     live = liveElements();
     EXPECT_EQ(live["ximagesrc"], 2);
     EXPECT_EQ(live["webrtcbin"], 1);
@@ -175,8 +183,80 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
     second->close();
     second.reset();
     releaseScreenStreams(streams);
-    zarvo::test::pumpEvents(std::chrono::milliseconds(200));
-    EXPECT_TRUE(liveElements().isEmpty()) << QStringList(liveElements().keys()).join(' ').toStdString();
+    zarvo::test::run(pipelinesRetired());
+    EXPECT_TRUE(zarvo::test::waitUntil([] { return liveElements().isEmpty(); }))
+        << QStringList(liveElements().keys()).join(' ').toStdString();
+}
+
+// Each session takes the shared capture's frames without waiting for them to go on: a session whose
+// pipeline cannot move only loses its own frames, and taking it down does not wait on it either. Here
+// webrtcbin, never negotiated, holds back everything the branch encodes.
+TEST_F(WebrtcbinSessionTest, AStuckSessionHoldsBackNeitherTheCaptureNorAnotherSession)
+{
+    QList<ScreenStream> streams = capture();
+    ASSERT_FALSE(streams.isEmpty());
+    const MediaStreamTrackPtr track = streams[0].stream->getVideoTracks()[0];
+    ElementRef pipeline = ElementRef::adopt(makeElement("pipeline"));
+    GstElement *webrtcbin = makeElement("webrtcbin");
+    gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
+    EncoderBranch stuck(GST_BIN(pipeline.get()), webrtcbin, track, "stuck", VideoCodec::H264, [] {});
+    changeState(pipeline.get(), GST_STATE_PLAYING, "test pipeline");
+    CountingSink otherSession;
+    track->source()->attach(&otherSession);
+
+    // Three seconds of frames, long after the stuck branch filled up.
+    EXPECT_TRUE(zarvo::test::waitUntil([&] { return otherSession.frames > 90; }, std::chrono::seconds(10)))
+        << otherSession.frames;
+    stuck.stop();
+    retirePipeline(std::move(pipeline), kRetirementLinger);
+    const int beforeRetired = otherSession.frames;
+    zarvo::test::run(pipelinesRetired());
+    EXPECT_GT(otherSession.frames, beforeRetired);
+    EXPECT_EQ(liveElements().value("webrtcbin"), 0);
+
+    track->source()->detach(&otherSession);
+    releaseScreenStreams(streams);
+}
+
+// A live appsrc holds each frame until its time stamp comes due on its pipeline's clock. The shared
+// frames carry the capture's running time, so a session that started after the capture must stamp them
+// anew, or it gets them as late as the capture is old.
+TEST_F(WebrtcbinSessionTest, ASessionThatStartsLateGetsTheSharedFramesOnItsOwnClock)
+{
+    QList<ScreenStream> streams = capture();
+    ASSERT_FALSE(streams.isEmpty());
+    const MediaStreamTrackPtr track = streams[0].stream->getVideoTracks()[0];
+    CountingSink earlierSession;
+    track->source()->attach(&earlierSession);
+    // Five seconds of capture.
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return earlierSession.frames > 150; }, std::chrono::seconds(15)));
+
+    ElementRef pipeline = ElementRef::adopt(makeElement("pipeline"));
+    GstElement *webrtcbin = makeElement("webrtcbin");
+    gst_bin_add(GST_BIN(pipeline.get()), webrtcbin);
+    EncoderBranch late(GST_BIN(pipeline.get()), webrtcbin, track, "late", VideoCodec::H264, [] {});
+    GstIterator *sources = gst_bin_iterate_all_by_element_factory_name(GST_BIN(pipeline.get()), "appsrc");
+    GValue item = G_VALUE_INIT;
+    ASSERT_EQ(gst_iterator_next(sources, &item), GST_ITERATOR_OK);
+    PadRef feed = PadRef::adopt(gst_element_get_static_pad(GST_ELEMENT(g_value_get_object(&item)), "src"));
+    g_value_unset(&item);
+    gst_iterator_free(sources);
+    std::atomic<GstClockTime> firstStamp{GST_CLOCK_TIME_NONE};
+    gst_pad_add_probe(feed.get(), GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *info, gpointer stamp) {
+        static_cast<std::atomic<GstClockTime> *>(stamp)->store(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+        return GST_PAD_PROBE_REMOVE;
+    }, &firstStamp, nullptr);
+    changeState(pipeline.get(), GST_STATE_PLAYING, "test pipeline");
+
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return firstStamp != GST_CLOCK_TIME_NONE; }, std::chrono::seconds(10)));
+    EXPECT_LT(firstStamp.load(), 2 * GST_SECOND) << "the frame was stamped " << firstStamp.load() / GST_MSECOND
+                                                  << " ms into a pipeline that had just started";
+
+    late.stop();
+    track->source()->detach(&earlierSession);
+    retirePipeline(std::move(pipeline), std::chrono::milliseconds(0));
+    zarvo::test::run(pipelinesRetired());
+    releaseScreenStreams(streams);
 }
 
 TEST_F(WebrtcbinSessionTest, Vp8IsTheDeploymentsFallbackEncoder)

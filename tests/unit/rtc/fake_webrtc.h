@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -125,14 +126,25 @@ public:
         co_return;
     }
     IceConnectionState iceConnectionState() const override { return IceConnectionState::New; }
-    void close() override { closed = true; }
+    void close() override
+    {
+        closed = true;
+        const auto isClosed = [](const auto &channel) { return channel->closed; };
+        channelsClosedFirst = std::all_of(peerChannels.begin(), peerChannels.end(), isClosed) &&
+                              (!ownChannel || ownChannel->closed);
+    }
 
-    void openPeerChannel(const std::shared_ptr<FakeDataChannel> &channel) { emit dataChannel(channel); }
+    void openPeerChannel(const std::shared_ptr<FakeDataChannel> &channel)
+    {
+        peerChannels.append(channel);
+        emit dataChannel(channel);
+    }
     void reportIce(IceConnectionState state) { emit iceConnectionStateChange(state); }
 
     RtcConfiguration configuration;
     DataChannelInit channelInit;
     std::shared_ptr<FakeDataChannel> ownChannel;
+    QList<std::shared_ptr<FakeDataChannel>> peerChannels;
     QList<std::shared_ptr<FakeRtpSender>> senders;
     QStringList addedStreams;
     std::optional<SessionDescription> localDescription;
@@ -140,6 +152,7 @@ public:
     QList<IceCandidate> candidates;
     bool failOffer = false;
     bool closed = false;
+    bool channelsClosedFirst = false;  // every channel was closed when the connection closed
 };
 
 }  // namespace zarvo::rtc::test

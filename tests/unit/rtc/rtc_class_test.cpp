@@ -189,7 +189,7 @@ TEST_F(RTCClassTest, AnswerAndCandidatesGoToThePeerUntilClosed)
     EXPECT_TRUE(consoleHas("addCandidate错误"));
 }
 
-TEST_F(RTCClassTest, CloseClosesEverythingAndRunsNoCallback)
+TEST_F(RTCClassTest, CloseClosesTheChannelsThenTheConnectionAndRunsNoCallback)
 {
     init();
     auto channel = openPeerChannel();
@@ -198,6 +198,9 @@ TEST_F(RTCClassTest, CloseClosesEverythingAndRunsNoCallback)
     rtc.close();
     EXPECT_TRUE(closedPeer->closed);
     EXPECT_TRUE(ownChannel->closed);
+    EXPECT_TRUE(channel->closed);
+    // The controller learns of the end from its channels, so they go while the connection can carry it.
+    EXPECT_TRUE(closedPeer->channelsClosedFirst);
     EXPECT_EQ(rtc.peerConnection(), nullptr);
     EXPECT_EQ(rtc.dataChannel(), nullptr);
     channel->setState(DataChannelState::Closed);

@@ -1,0 +1,58 @@
+#include "pipeline_retirement.h"
+
+#include "media_memory.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <thread>
+#include <vector>
+
+namespace zarvo::rtc {
+
+namespace {
+
+struct Retirements {
+    Retirements()
+    {
+        // A lingering pipeline mostly waits: a thread each, and none kept once they are down.
+        threads.setMaxThreadCount(16);
+        threads.setExpiryTimeout(1000);
+    }
+
+    QThreadPool threads;
+    std::vector<QFuture<void>> pending;  // event loop only
+};
+
+Retirements &retirements()
+{
+    static Retirements instance;
+    return instance;
+}
+
+}  // namespace
+
+void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger)
+{
+    if (!pipeline)
+        return;
+    Retirements &all = retirements();
+    std::erase_if(all.pending, [](const QFuture<void> &retirement) { return retirement.isFinished(); });
+    all.pending.push_back(QtConcurrent::run(&all.threads, [pipeline = std::move(pipeline), linger]() mutable {
+        std::this_thread::sleep_for(linger);
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        pipeline.reset();
+        returnFreeHeapPages();
+    }));
+}
+
+QCoro::Task<> pipelinesRetired()
+{
+    const std::vector<QFuture<void>> pending = retirements().pending;
+    for (QFuture<void> retirement : pending)
+        co_await retirement;
+}
+
+}  // namespace zarvo::rtc

@@ -1,0 +1,214 @@
+// Sessions that end badly or often: a controller that goes silent, fifty sessions in a row, and the
+// controller told at once when the agent ends its session.
+#include "agent_session_fixture.h"
+#include "process_tree.h"
+#include "silent_browser.h"
+#include "wait.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <functional>
+#include <list>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using rtc::test::BrowserDriver;
+
+// A silent controller's session is gone within this (the agent notices within 10 s).
+constexpr auto kSilenceRemoval = 15s;
+constexpr qint64 kFirstPictureMs = 2000;
+constexpr qint64 kControllerToldMs = 1000;
+
+class SessionEndTest : public test::AgentSessionTest {
+protected:
+    // The sanitizer's quarantine holds freed memory back; a small one keeps the agent's resident memory
+    // close to what it really keeps.
+    test::ScopedEnv agentSanitizer{"ASAN_OPTIONS", QStringLiteral("quarantine_size_mb=8")};
+
+    // A controller of screen 0 on `browser`; its picture is waited for with showsPicture.
+    int openControllerOn(BrowserDriver &browser, const QString &query = {})
+    {
+        return browser.open(stage.pageUrl(QStringLiteral("screens=0&") + query));
+    }
+    static bool showsPicture(BrowserDriver &browser, int page)
+    {
+        return browser.waitFor(page, "zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 5)", 40s);
+    }
+    static QString socketIdOf(BrowserDriver &browser, int page)
+    {
+        return toQString(browser.eval(page, "return zarvo.socketId;"));
+    }
+    // The sessions the service publishes (its session list), by controller socket id.
+    QStringList listedSessions()
+    {
+        QFile status(device->service().home() + QStringLiteral("/state/zarvodesk/status.json"));
+        if (!status.open(QIODevice::ReadOnly))
+            return {};
+        const Json parsed = Json::parse(status.readAll().toStdString(), nullptr, false);
+        QStringList sessions;
+        if (parsed.is_object() && parsed.contains("sessions"))
+            for (const auto &[socketId, deviceCode] : parsed["sessions"].items())
+                sessions.append(QString::fromStdString(socketId));
+        return sessions;
+    }
+    qint64 agentPid() { return device->service().processId(); }
+    // The service's footprint once no session is left and its thread and file counts hold still.
+    test::ProcessFootprint settledFootprint()
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return listedSessions().isEmpty(); }, kSilenceRemoval))
+            << listedSessions().join(' ').toStdString();
+        test::ProcessFootprint last = test::footprintOf(agentPid());
+        QElapsedTimer still;
+        still.start();
+        test::waitUntil([&] {
+            const test::ProcessFootprint now = test::footprintOf(agentPid());
+            if (now.threads != last.threads || now.openFiles != last.openFiles)
+                still.restart();
+            last = now;
+            return still.elapsed() > 2000;
+        }, 20s);
+        return last;
+    }
+    // Makes the desktop session active again and waits until the agent's UI there has signed the service in
+    // again (which restarts its signalling: a session started before that would end).
+    void logInAgain()
+    {
+        const int joins = device->countInOutput("===joinResult===");
+        logind.activate(QStringLiteral("c1"));
+        ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput("===joinResult===") > joins; }, 30s))
+            << device->output().right(5000).toStdString();
+    }
+    std::string diagnosticsOf(BrowserDriver &browser, int page)
+    {
+        return "page: " + browser.eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                                             "JSON.stringify(zarvo.screens) + '\\n' + JSON.stringify(await zarvo.stats()) + '\\n' + "
+                                             "document.getElementById('log').textContent;").dump() +
+               "\nagent:\n" + device->output().right(20000).toStdString();
+    }
+};
+
+TEST_F(SessionEndTest, ASilentControllerIsRemovedAndTheNextOneGetsItsPictureAtOnce)
+{
+    test::SilentBrowser silent;
+    ASSERT_TRUE(silent.running());
+    const int page = openControllerOn(silent.driver());
+    ASSERT_TRUE(showsPicture(silent.driver(), page)) << diagnosticsOf(silent.driver(), page);
+    const QString controller = socketIdOf(silent.driver(), page);
+    ASSERT_TRUE(test::waitUntil([&] { return listedSessions().contains(controller); }));
+
+    QElapsedTimer silence;
+    silence.start();
+    silent.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return device->output().contains("remote peer silent"); }, kSilenceRemoval))
+        << device->output().right(20000).toStdString();
+    RecordProperty("silentControllerRemovedAfterMs", int(silence.elapsed()));
+    EXPECT_TRUE(test::waitUntil([&] { return !listedSessions().contains(controller); }, 2s));
+    // The agent sent until it gave up and nothing after: what reached the stopped browser's sockets
+    // grew, and now holds still.
+    test::UdpBacklog backlog = silent.backlog();
+    EXPECT_NE(backlog, test::UdpBacklog{}) << backlog.text().toStdString();
+    QElapsedTimer still;
+    still.start();
+    EXPECT_TRUE(test::waitUntil([&] {
+        if (const test::UdpBacklog now = silent.backlog(); now != backlog) {
+            backlog = now;
+            still.restart();
+        }
+        return still.elapsed() > 2000;
+    }, 10s)) << backlog.text().toStdString();
+
+    const int next = openControllerOn(*stage.browser);
+    ASSERT_TRUE(showsPicture(*stage.browser, next)) << diagnosticsOf(*stage.browser, next);
+    // From its connection coming up to its first picture.
+    const Json times = stage.browser->eval(next, "return [zarvo.connectedAt, Object.values(zarvo.screens)[0].firstFrameAt];");
+    EXPECT_LE(times[1].get<qint64>() - times[0].get<qint64>(), kFirstPictureMs) << times.dump();
+    EXPECT_FALSE(device->output().contains("some tracks had not started"));
+}
+
+TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAndLeaveNothingBehind)
+{
+    enum class Ending { Leave, Close, Silence };
+    constexpr int kSessions = 50;
+    QMap<int, test::ProcessFootprint> footprints{{0, test::footprintOf(agentPid())}};
+    // A silent controller is not waited for: the next session starts while the agent still watches it.
+    std::list<std::pair<QString, std::unique_ptr<test::SilentBrowser>>> silentOnes;
+    const auto silentOnesGone = [&] {
+        const QStringList listed = listedSessions();
+        silentOnes.remove_if([&](const auto &silentOne) { return !listed.contains(silentOne.first); });
+        return silentOnes.empty();
+    };
+    int silences = 0;
+    for (int session = 1; session <= kSessions; ++session) {
+        const auto ending = Ending(session % 3);
+        auto silent = ending == Ending::Silence ? std::make_unique<test::SilentBrowser>() : nullptr;
+        BrowserDriver &browser = silent ? silent->driver() : *stage.browser;
+        const int page = openControllerOn(browser);
+        ASSERT_TRUE(showsPicture(browser, page)) << "session " << session << "\n" << diagnosticsOf(browser, page);
+        const QString controller = socketIdOf(browser, page);
+        switch (ending) {
+        case Ending::Leave: browser.eval(page, "zarvo.leave(); return true;"); break;
+        case Ending::Close: browser.eval(page, "zarvo.closePeer(); return true;"); break;
+        case Ending::Silence: silent->stop(); break;
+        }
+        if (silent) {
+            ++silences;
+            silentOnes.emplace_back(controller, std::move(silent));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(controller); }, 15s))
+                << "session " << session << "\n" << device->output().right(20000).toStdString();
+            browser.close(page);
+        }
+        silentOnesGone();
+        if (session == 5 || session == 10 || session == kSessions) {
+            ASSERT_TRUE(test::waitUntil(silentOnesGone, kSilenceRemoval)) << "session " << session;
+            footprints.insert(session, settledFootprint());
+        }
+    }
+    for (auto it = footprints.cbegin(); it != footprints.cend(); ++it)
+        RecordProperty(QStringLiteral("afterSession%1").arg(it.key()).toStdString(), it.value().text().toStdString());
+    EXPECT_EQ(device->countInOutput("remote peer silent"), silences);
+    const test::ProcessFootprint fifth = footprints[5];
+    const test::ProcessFootprint last = footprints[kSessions];
+    EXPECT_LE(last.residentKiB, fifth.residentKiB * 115 / 100) << fifth.text().toStdString() << " / " << last.text().toStdString();
+    // Idle again: the threads and files of the sessions and the capture are gone.
+    EXPECT_EQ(last.threads, fifth.threads);
+    EXPECT_EQ(last.openFiles, fifth.openFiles);
+}
+
+// The agent closes the controller's channels and then the connection, so the controller sees its session
+// end at once, however the agent came to end it.
+TEST_F(SessionEndTest, TheControllerSeesItsChannelsAndConnectionCloseAtOnce)
+{
+    struct Case {
+        const char *ending;
+        std::function<void(int page)> endSession;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"the controller leaves", [&](int page) { stage.browser->eval(page, "zarvo.leave(); return true;"); }, [] {}},
+        {"the desktop session changes", [&](int) { logind.activate(QString()); }, [&] { logInAgain(); }},
+        {"the service stops", [&](int) { device->service().terminate(); }, [] {}},
+    };
+    for (const Case &endingCase : cases) {
+        SCOPED_TRACE(endingCase.ending);
+        // The page waits for the agent: it keeps its connection when it leaves or hears of a break.
+        const int page = openControllerOn(*stage.browser, QStringLiteral("keepConnection=1"));
+        ASSERT_TRUE(showsPicture(*stage.browser, page)) << diagnosticsOf(*stage.browser, page);
+        const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+        endingCase.endSession(page);
+        ASSERT_TRUE(stage.browser->waitFor(
+            page, "zarvo.closedAt.ControlChannel && zarvo.closedAt.MessageChannel && zarvo.closedAt.connection", 10s))
+            << diagnosticsOf(*stage.browser, page);
+        const Json closedAt = stage.browser->eval(page, "return zarvo.closedAt;");
+        for (const char *what : {"ControlChannel", "MessageChannel", "connection"})
+            EXPECT_LE(closedAt[what].get<qint64>() - ended, kControllerToldMs) << what << " " << closedAt.dump();
+        endingCase.restore();
+    }
+}
+
+}  // namespace
+}  // namespace zarvo
