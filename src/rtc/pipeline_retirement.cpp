@@ -34,14 +34,17 @@ Retirements &retirements()
 
 }  // namespace
 
-void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger)
+void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::function<void()> beforeStopping)
 {
     if (!pipeline)
         return;
     Retirements &all = retirements();
     std::erase_if(all.pending, [](const QFuture<void> &retirement) { return retirement.isFinished(); });
-    all.pending.push_back(QtConcurrent::run(&all.threads, [pipeline = std::move(pipeline), linger]() mutable {
+    all.pending.push_back(QtConcurrent::run(&all.threads, [pipeline = std::move(pipeline), linger,
+                                                           beforeStopping = std::move(beforeStopping)]() mutable {
         std::this_thread::sleep_for(linger);
+        if (beforeStopping)
+            beforeStopping();
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         pipeline.reset();
         returnFreeHeapPages();

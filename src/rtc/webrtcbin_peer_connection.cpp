@@ -5,19 +5,18 @@
 #include "gst_elements.h"
 #include "gst_promise_task.h"
 #include "ice_server_uri.h"
+#include "nice_agent.h"
 #include "pipeline_retirement.h"
 
 #include <gst/sdp/sdp.h>
 
-// GIO (under libnice) names a struct member `signals`, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <nice/agent.h>
-#pragma pop_macro("signals")
 
 namespace zarvo::rtc {
 
 namespace {
+
+// A TURN server answers within a round trip; one that does not keeps the allocation until it expires.
+constexpr std::chrono::milliseconds kRelayReleaseLimit{500};
 
 IceConnectionState stateOf(GstWebRTCICEConnectionState state)
 {
@@ -123,22 +122,14 @@ void WebrtcbinPeerConnection::restrictLocalAddresses(const QStringList &addresse
 {
     if (addresses.isEmpty())
         return;
-    GstWebRTCICE *ice = nullptr;
-    g_object_get(m_webrtcbin, "ice-agent", &ice, nullptr);
-    NiceAgent *agent = nullptr;
-    if (ice)
-        g_object_get(ice, "agent", &agent, nullptr);
+    const GObjectRef<NiceAgent> agent = niceAgentOf(m_webrtcbin);
     for (const QString &text : addresses) {
         NiceAddress address;
         nice_address_init(&address);
         if (!agent || !nice_address_set_from_string(&address, text.toUtf8().constData()) ||
-            !nice_agent_add_local_address(agent, &address))
+            !nice_agent_add_local_address(agent.get(), &address))
             zarvoPrint(QStringLiteral("ICE address not usable"), text);
     }
-    if (agent)
-        g_object_unref(agent);
-    if (ice)
-        gst_object_unref(ice);
 }
 
 DataChannelPtr WebrtcbinPeerConnection::createDataChannel(const QString &label, const DataChannelInit &init)
@@ -318,8 +309,16 @@ void WebrtcbinPeerConnection::close()
     if (m_busWatch)
         g_source_remove(m_busWatch);
     m_busWatch = 0;
+    if (m_playing) {
+        // Negotiating made the agent allocate relays on the TURN server; they go before the agent does.
+        retirePipeline(std::move(m_pipeline), kRetirementLinger, [agent = niceAgentOf(m_webrtcbin)] {
+            if (agent)
+                releaseRelayAllocations(agent.get(), kRelayReleaseLimit);
+        });
+    } else {
+        retirePipeline(std::move(m_pipeline), std::chrono::milliseconds(0));
+    }
     m_webrtcbin = nullptr;
-    retirePipeline(std::move(m_pipeline), m_playing ? kRetirementLinger : std::chrono::milliseconds(0));
     m_iceState = IceConnectionState::Closed;
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <list>
+#include <vector>
 
 namespace zarvo {
 namespace {
@@ -135,16 +136,38 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     constexpr int kSessions = 50;
     QMap<int, test::ProcessFootprint> footprints{{0, test::footprintOf(agentPid())}};
     // A silent controller is not waited for: the next session starts while the agent still watches it.
-    std::list<std::pair<QString, std::unique_ptr<test::SilentBrowser>>> silentOnes;
+    // Once the agent has dropped it, its browser wakes up and serves a later silent controller.
+    struct Stopped {
+        QString controller;
+        int page;
+        std::unique_ptr<test::SilentBrowser> browser;
+    };
+    std::list<Stopped> stopped;
+    std::vector<std::unique_ptr<test::SilentBrowser>> awake;
     const auto silentOnesGone = [&] {
         const QStringList listed = listedSessions();
-        silentOnes.remove_if([&](const auto &silentOne) { return !listed.contains(silentOne.first); });
-        return silentOnes.empty();
+        for (auto it = stopped.begin(); it != stopped.end();) {
+            if (listed.contains(it->controller)) {
+                ++it;
+                continue;
+            }
+            it->browser->resume();
+            it->browser->driver().close(it->page);
+            awake.push_back(std::move(it->browser));
+            it = stopped.erase(it);
+        }
+        return stopped.empty();
     };
     int silences = 0;
     for (int session = 1; session <= kSessions; ++session) {
         const auto ending = Ending(session % 3);
-        auto silent = ending == Ending::Silence ? std::make_unique<test::SilentBrowser>() : nullptr;
+        std::unique_ptr<test::SilentBrowser> silent;
+        if (ending == Ending::Silence) {
+            if (awake.empty())
+                awake.push_back(std::make_unique<test::SilentBrowser>());
+            silent = std::move(awake.back());
+            awake.pop_back();
+        }
         BrowserDriver &browser = silent ? silent->driver() : *stage.browser;
         const int page = openControllerOn(browser);
         ASSERT_TRUE(showsPicture(browser, page)) << "session " << session << "\n" << diagnosticsOf(browser, page);
@@ -156,7 +179,7 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
         }
         if (silent) {
             ++silences;
-            silentOnes.emplace_back(controller, std::move(silent));
+            stopped.push_back({controller, page, std::move(silent)});
         } else {
             ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(controller); }, 15s))
                 << "session " << session << "\n" << device->output().right(20000).toStdString();
@@ -171,6 +194,8 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     for (auto it = footprints.cbegin(); it != footprints.cend(); ++it)
         RecordProperty(QStringLiteral("afterSession%1").arg(it.key()).toStdString(), it.value().text().toStdString());
     EXPECT_EQ(device->countInOutput("remote peer silent"), silences);
+    // libnice's complaint about an agent dropped while it still held relays on the TURN server.
+    EXPECT_EQ(device->countInOutput("alive TURN refreshes"), 0);
     const test::ProcessFootprint fifth = footprints[5];
     const test::ProcessFootprint last = footprints[kSessions];
     EXPECT_LE(last.residentKiB, fifth.residentKiB * 115 / 100) << fifth.text().toStdString() << " / " << last.text().toStdString();
