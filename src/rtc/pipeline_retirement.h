@@ -11,8 +11,7 @@ namespace zarvo::rtc {
 
 // How long a session's pipeline keeps running after its data channels were closed: their stream resets
 // must reach the remote peer and the peer's own resets be answered (a round trip), or the peer never
-// sees its channels close. Short enough for the exit sequence, which ends the process 500 ms after it
-// has waited for the pipelines.
+// sees its channels close.
 inline constexpr std::chrono::milliseconds kRetirementLinger{400};
 
 // Takes a session's pipeline down without the event loop waiting for it: on a worker thread it runs on
