@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <vector>
@@ -229,8 +230,12 @@ TEST_F(SessionEndTest, TheControllerSeesItsChannelsAndConnectionCloseAtOnce)
             page, "zarvo.closedAt.ControlChannel && zarvo.closedAt.MessageChannel && zarvo.closedAt.connection", 10s))
             << diagnosticsOf(*stage.browser, page);
         const Json closedAt = stage.browser->eval(page, "return zarvo.closedAt;");
-        for (const char *what : {"ControlChannel", "MessageChannel", "connection"})
+        qint64 lastClosedMs = 0;
+        for (const char *what : {"ControlChannel", "MessageChannel", "connection"}) {
+            lastClosedMs = std::max(lastClosedMs, closedAt[what].get<qint64>() - ended);
             EXPECT_LE(closedAt[what].get<qint64>() - ended, kControllerToldMs) << what << " " << closedAt.dump();
+        }
+        RecordProperty(std::string("closedAfterMs when ") + endingCase.ending, int(lastClosedMs));
         endingCase.restore();
     }
 }
