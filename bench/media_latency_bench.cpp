@@ -56,8 +56,11 @@ bool measure(int width, int height, Figures &figures)
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
         return false;
     }
-    const int page = stage.browser->open(stage.pageUrl(QStringLiteral("screens=0&maxBitrate=4&maxFramerate=30&resolutionRatio=%1").arg(height)));
-    if (!stage.browser->waitFor(page, QStringLiteral("Object.values(zarvo.screens).some(s => s.frames > 30 && s.height === %1)").arg(height))) {
+    const int page = stage.browser->open(
+        stage.pageUrl(QStringLiteral("screens=0&maxBitrate=4&maxFramerate=30&resolutionRatio=%1").arg(height)));
+    if (!stage.browser->waitFor(
+            page,
+            QStringLiteral("Object.values(zarvo.screens).some(s => s.frames > 30 && s.height === %1)").arg(height))) {
         std::fprintf(stderr, "no video: %s\n", qPrintable(stage.browser->log()));
         return false;
     }
@@ -116,12 +119,13 @@ int main(int argc, char **argv)
         Figures figures;
         if (!measure(width, height, figures))
             return 1;
-        std::printf("%dx%d@30: glass-to-glass median %.1f ms (min %.1f, max %.1f; %zu of %d flips seen); "
-                    "agent CPU %.0f %% of a core at %.1f fps decoded\n",
-                    width, height, median(figures.latencies),
-                    figures.latencies.empty() ? -1 : *std::min_element(figures.latencies.begin(), figures.latencies.end()),
-                    figures.latencies.empty() ? -1 : *std::max_element(figures.latencies.begin(), figures.latencies.end()),
-                    figures.latencies.size(), figures.flips, figures.cpuPercent, figures.framesPerSecond);
+        std::printf(
+            "%dx%d@30: glass-to-glass median %.1f ms (min %.1f, max %.1f; %zu of %d flips seen); "
+            "agent CPU %.0f %% of a core at %.1f fps decoded\n",
+            width, height, median(figures.latencies),
+            figures.latencies.empty() ? -1 : *std::min_element(figures.latencies.begin(), figures.latencies.end()),
+            figures.latencies.empty() ? -1 : *std::max_element(figures.latencies.begin(), figures.latencies.end()),
+            figures.latencies.size(), figures.flips, figures.cpuPercent, figures.framesPerSecond);
         std::fflush(stdout);
     }
     return 0;

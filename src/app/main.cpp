@@ -5,8 +5,8 @@
 #include "bridge/bridge_server.h"
 #include "bridge/launch_with_secret.h"
 #include "core/async.h"
-#include "core/log.h"
 #include "core/controller.h"
+#include "core/log.h"
 #include "platform/linux/linux_desktop_channel.h"
 #include "session/connect_state.h"
 #include "ui/main_window.h"
@@ -68,9 +68,8 @@ int main(int argc, char *argv[])
     zarvo::Startup startup({
         .startBridgeServer = [](int port) { zarvo::webSocketServiceCreate(port); },
         .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },
-        .launchApp = [&bridgeServer](QString wsPort) {
-            return zarvo::launchAppWithBridgeSecret(bridgeServer.secrets(), wsPort);
-        },
+        .launchApp = [&bridgeServer](
+                         QString wsPort) { return zarvo::launchAppWithBridgeSecret(bridgeServer.secrets(), wsPort); },
         .buildUserInterface = [&window, &connectState](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
             if (role != zarvo::ProcessRole::Service)
                 co_await window.build();
@@ -81,10 +80,10 @@ int main(int argc, char *argv[])
     zarvo::TerminationSignals termination;
     QObject::connect(&termination, &zarvo::TerminationSignals::terminationRequested, &app,
                      [&connectState, &native](int signalNumber) {
-        zarvo::insertLog(QStringLiteral("signal %1: stopping").arg(signalNumber), {.file = true});
-        native.endUserInterface();
-        zarvo::detach(connectState.shutdown());
-    });
+                         zarvo::insertLog(QStringLiteral("signal %1: stopping").arg(signalNumber), {.file = true});
+                         native.endUserInterface();
+                         zarvo::detach(connectState.shutdown());
+                     });
     QTimer::singleShot(0, [&startup] { zarvo::detach(startup.run()); });
     return app.exec();
 }

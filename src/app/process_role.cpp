@@ -19,7 +19,8 @@ int parseArgumentInteger(const QString &name, const QString &text)
     bool ok = false;
     const int value = integer.match(text).hasMatch() ? text.trimmed().toInt(&ok) : 0;
     if (!ok)
-        throw std::invalid_argument(QStringLiteral("FormatException: %1 is not an integer: \"%2\"").arg(name, text).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("FormatException: %1 is not an integer: \"%2\"").arg(name, text).toStdString());
     return value;
 }
 

@@ -4,8 +4,8 @@
 #include "core/controller.h"
 #include "core/json.h"
 #include "core/log.h"
-#include "core/preferences.h"
 #include "core/package_info.h"
+#include "core/preferences.h"
 #include "platform/zarvo_simulator_platform.h"
 
 namespace zarvo {

@@ -77,7 +77,8 @@ void BridgeClient::openConnection()
     connect(socket, &QWebSocket::connected, this, &BridgeClient::onReady);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &BridgeClient::onError);
     connect(socket, &QWebSocket::disconnected, this, &BridgeClient::onDone);
-    connect(socket, &QWebSocket::textMessageReceived, this, [](const QString &frame) { handleBridgeClientFrame(frame); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [](const QString &frame) { handleBridgeClientFrame(frame); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
         insertLog(QStringLiteral("webSocketClientConnect catch"));
         insertLog(QStringLiteral("a binary frame is not a bridge message"));

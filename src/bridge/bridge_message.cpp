@@ -13,7 +13,8 @@ Json parseText(const QString &text, const char *what)
     try {
         return parseJson(text);
     } catch (const JsonTooDeep &) {
-        throw BridgeFormatError(std::string(what) + " is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        throw BridgeFormatError(std::string(what) + " is nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                " levels");
     } catch (const Json::parse_error &error) {
         // The parser's own message quotes the input, which may hold a password.
         throw BridgeFormatError(std::string(what) + " is not JSON (error at byte " + std::to_string(error.byte) + ")");

@@ -84,8 +84,8 @@ void BridgeSecrets::save() const
 {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    bool saved = file.open(QIODevice::WriteOnly) &&
-                 file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool saved =
+        file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const QByteArray &digest : *m_digests)
         saved = saved && file.write(digest.toHex() + '\n') > 0;
     if (!saved || !file.commit())

@@ -34,13 +34,15 @@ BridgeServer *&installed()
 
 std::runtime_error listenError(const QString &address, int port, const QTcpServer &listener)
 {
-    return std::runtime_error(QStringLiteral("cannot listen on %1:%2: %3").arg(address).arg(port).arg(listener.errorString()).toStdString());
+    return std::runtime_error(
+        QStringLiteral("cannot listen on %1:%2: %3").arg(address).arg(port).arg(listener.errorString()).toStdString());
 }
 
 }  // namespace
 
 BridgeServer::BridgeServer(BridgeSecrets secrets, QObject *parent)
-    : QObject(parent), m_secrets(std::move(secrets)), m_handshake(QStringLiteral("zarvodesk"), QWebSocketServer::NonSecureMode)
+    : QObject(parent), m_secrets(std::move(secrets)),
+      m_handshake(QStringLiteral("zarvodesk"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_handshake, &QWebSocketServer::newConnection, this, &BridgeServer::addClients);
 }
@@ -81,8 +83,9 @@ void BridgeServer::webSocketServiceCreate(int port)
         insertLog(QStringLiteral("webSocketServiceCreate ws://localhost:") + QString::number(m_port), {.file = true});
     } catch (const std::exception &error) {
         zarvoPrint(QString::fromUtf8(error.what()));
-        insertLog(QStringLiteral("webSocketServiceCreate catch wsPort:%1,%2").arg(port).arg(QString::fromUtf8(error.what())),
-                  kErrorToFile);
+        insertLog(
+            QStringLiteral("webSocketServiceCreate catch wsPort:%1,%2").arg(port).arg(QString::fromUtf8(error.what())),
+            kErrorToFile);
     }
 }
 
@@ -139,8 +142,7 @@ void BridgeServer::inspect(QTcpSocket *socket)
     const QByteArray received = socket->peek(kMaxUpgradeHeadBytes + 5);
     const auto accepts = [this](QByteArrayView secret) { return m_secrets.accepts(secret); };
     switch (inspectUpgradeRequest(received, accepts)) {
-    case UpgradeVerdict::Incomplete:
-        return;
+    case UpgradeVerdict::Incomplete: return;
     case UpgradeVerdict::TooLarge:
         refuse(socket, "431 Request Header Fields Too Large", QStringLiteral("an upgrade request too large"));
         return;

@@ -11,8 +11,8 @@ QByteArray mergeArrayBuffers(const QList<QByteArray> &buffers);
 
 // A binary data-channel frame split into its header and payload.
 struct DecodedFrame {
-    QByteArray buffer;       // the payload
-    QString decodedString;   // the header, one character per byte (Latin-1, no UTF-8 decoding)
+    QByteArray buffer;      // the payload
+    QString decodedString;  // the header, one character per byte (Latin-1, no UTF-8 decoding)
 };
 
 // Frame layout: 4-byte big-endian header length L, L header bytes, then the payload. Throws

@@ -103,15 +103,9 @@ QVariantMap Controller::defaultVersionInfo()
         {"updated_at", empty},
         {"deleted_at", absent},
     };
-    return {{"version", empty},
-            {"show_version", empty},
-            {"checkUpdate", -1},
-            {"isUpdate", -1},
-            {"forceUpdate", -1},
-            {"updateContent", empty},
-            {"updateDate", empty},
-            {"download", download},
-            {"disableList", QVariantList()},
+    return {{"version", empty},    {"show_version", empty}, {"checkUpdate", -1},
+            {"isUpdate", -1},      {"forceUpdate", -1},     {"updateContent", empty},
+            {"updateDate", empty}, {"download", download},  {"disableList", QVariantList()},
             {"remark", empty}};
 }
 

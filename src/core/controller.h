@@ -17,11 +17,14 @@ using ObservableTextList = ObservableList<QStringList>;
 
 // Declares one store field: the observable holder for C++ and a read-only property with a change
 // signal for QML.
-#define ZARVO_STORE_FIELD(Holder, Type, name, initial)                                  \
-    Q_PROPERTY(Type name READ name##Value NOTIFY name##Changed)                         \
-public:                                                                                 \
-    Holder name{initial, [this] { emit name##Changed(); }};                             \
-    Type name##Value() const { return name.get(); }                                     \
+#define ZARVO_STORE_FIELD(Holder, Type, name, initial)                                                                 \
+    Q_PROPERTY(Type name READ name##Value NOTIFY name##Changed)                                                        \
+public:                                                                                                                \
+    Holder name{initial, [this] { emit name##Changed(); }};                                                            \
+    Type name##Value() const                                                                                           \
+    {                                                                                                                  \
+        return name.get();                                                                                             \
+    }                                                                                                                  \
     Q_SIGNAL void name##Changed();
 
 // The application store: every piece of state shared between the screens, the session handlers, the

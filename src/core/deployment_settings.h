@@ -19,8 +19,8 @@ public:
     // Reads the file and environment; a missing or unreadable file leaves the defaults.
     static DeploymentSettings load();
 
-    QString apiBaseUrl() const;      // "https://" + apiHost unless set explicitly
-    QString signallingUrl() const;   // "wss://" + apiHost unless set explicitly
+    QString apiBaseUrl() const;     // "https://" + apiHost unless set explicitly
+    QString signallingUrl() const;  // "wss://" + apiHost unless set explicitly
     QString apiHost() const { return m_apiHost; }
     QString imageCdnHost() const { return m_imageCdnHost; }
     QString website() const { return m_website; }

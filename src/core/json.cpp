@@ -5,7 +5,9 @@
 
 namespace zarvo {
 
-JsonTooDeep::JsonTooDeep() : std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels") {}
+JsonTooDeep::JsonTooDeep() : std::runtime_error("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels")
+{
+}
 
 Json parseJson(const std::string &utf8)
 {
@@ -30,18 +32,12 @@ QVariant jsonToVariant(const Json &value)
 {
     switch (value.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded:
-        return {};
-    case Json::value_t::boolean:
-        return value.get<bool>();
-    case Json::value_t::number_integer:
-        return QVariant::fromValue(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QVariant::fromValue(value.get<quint64>());
-    case Json::value_t::number_float:
-        return value.get<double>();
-    case Json::value_t::string:
-        return toQString(value);
+    case Json::value_t::discarded: return {};
+    case Json::value_t::boolean: return value.get<bool>();
+    case Json::value_t::number_integer: return QVariant::fromValue(value.get<qint64>());
+    case Json::value_t::number_unsigned: return QVariant::fromValue(value.get<quint64>());
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::string: return toQString(value);
     case Json::value_t::binary: {
         const auto &bytes = value.get_binary();
         return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
@@ -67,25 +63,19 @@ Json variantToJson(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return nullptr;
-    case QMetaType::Bool:
-        return value.toBool();
+    case QMetaType::Nullptr: return nullptr;
+    case QMetaType::Bool: return value.toBool();
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::Short:
-        return value.toLongLong();
+    case QMetaType::Short: return value.toLongLong();
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-    case QMetaType::UShort:
-        return value.toULongLong();
+    case QMetaType::UShort: return value.toULongLong();
     case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::QString:
-        return value.toString().toStdString();
+    case QMetaType::Float: return value.toDouble();
+    case QMetaType::QString: return value.toString().toStdString();
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         Json array = Json::array();
@@ -100,8 +90,7 @@ Json variantToJson(const QVariant &value)
             object[it.key().toStdString()] = variantToJson(it.value());
         return object;
     }
-    default:
-        return value.toString().toStdString();
+    default: return value.toString().toStdString();
     }
 }
 

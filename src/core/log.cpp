@@ -59,8 +59,8 @@ void setConsoleSink(ConsoleSink sink)
 
 void zarvoPrint(const QString &message, const std::optional<QString> &detail)
 {
-    const QString line = now() + QStringLiteral(": ") + message + QStringLiteral(" --- ") +
-                         detail.value_or(QStringLiteral("null"));
+    const QString line =
+        now() + QStringLiteral(": ") + message + QStringLiteral(" --- ") + detail.value_or(QStringLiteral("null"));
     if (const auto &sink = consoleSink()) {
         sink(line);
         return;
@@ -74,8 +74,8 @@ void zarvoPrint(const QString &message, const std::optional<QString> &detail)
 void insertLog(const QString &message, LogOptions options)
 {
     zarvoPrint(message);
-    const QString line = QStringLiteral("[") + now() +
-                         (options.err ? QStringLiteral("]: [ERROR] ") : QStringLiteral("]: ")) + message;
+    const QString line =
+        QStringLiteral("[") + now() + (options.err ? QStringLiteral("]: [ERROR] ") : QStringLiteral("]: ")) + message;
     auto &logList = Controller::instance().logList;
     logList.insert(0, line);
     if (logList.get().size() > kLogListLimit)

@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 6> kSecretMembers = {
 // the same run of backslashes escapes both quotes of the value.
 QString maskFragments(const QString &text)
 {
-    static const QRegularExpression fragment(
-        QStringLiteral(R"((\\*")(deskUserPassword|turnCredential|credential|password|new_password|secretKey)\1\s*:\s*\1(.*?)\1)"));
+    static const QRegularExpression fragment(QStringLiteral(
+        R"((\\*")(deskUserPassword|turnCredential|credential|password|new_password|secretKey)\1\s*:\s*\1(.*?)\1)"));
     QString masked = text;
     masked.replace(fragment, QStringLiteral(R"(\1\2\1:\1******\1)"));
     return masked;

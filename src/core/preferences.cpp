@@ -21,8 +21,7 @@ std::unique_ptr<Preferences> &instanceHolder()
 
 Preferences::Preferences(QString directory)
     : m_filePath(directory + QStringLiteral("/preferences.json")),
-      m_protector(directory + QStringLiteral("/preferences.key")),
-      m_values(readPreferenceFile(m_filePath))
+      m_protector(directory + QStringLiteral("/preferences.key")), m_values(readPreferenceFile(m_filePath))
 {
     m_writer.setMaxThreadCount(1);
 }
@@ -77,9 +76,8 @@ QCoro::Task<> Preferences::store(QString name, std::optional<QString> stored)
         m_values.insert(name, *stored);
     else
         m_values.remove(name);
-    const QString error = co_await QtConcurrent::run(&m_writer, [path = m_filePath, name, stored] {
-        return updatePreferenceFile(path, name, stored);
-    });
+    const QString error = co_await QtConcurrent::run(
+        &m_writer, [path = m_filePath, name, stored] { return updatePreferenceFile(path, name, stored); });
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
 }

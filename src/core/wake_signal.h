@@ -31,16 +31,18 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter)
     {
-        m_state->connection = QObject::connect(m_signal, &WakeSignal::fired, m_signal, [signal = m_signal, waiter, state = m_state] {
-            if (!state->waiting || !QObject::disconnect(state->connection))
-                return;  // an emission after the first, or after the waiter went away
-            QMetaObject::invokeMethod(
-                signal, [waiter, state] {
-                    if (state->waiting)
-                        waiter.resume();
-                },
-                Qt::QueuedConnection);
-        });
+        m_state->connection =
+            QObject::connect(m_signal, &WakeSignal::fired, m_signal, [signal = m_signal, waiter, state = m_state] {
+                if (!state->waiting || !QObject::disconnect(state->connection))
+                    return;  // an emission after the first, or after the waiter went away
+                QMetaObject::invokeMethod(
+                    signal,
+                    [waiter, state] {
+                        if (state->waiting)
+                            waiter.resume();
+                    },
+                    Qt::QueuedConnection);
+            });
     }
     void await_resume() const noexcept {}
 

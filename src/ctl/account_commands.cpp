@@ -49,12 +49,13 @@ QCoro::Task<int> runAccountAction(AccountAction action, QStringList arguments)
     const bool login = action == AccountAction::login;
     const CommandSyntax syntax{
         .words = login ? QStringLiteral("account login") : QStringLiteral("account register"),
-        .description = login ? QStringLiteral("Checks the device code and connection password with the API and, when the server\n"
-                                              "accepts them, stores them for this account's agent. A refusal prints the\n"
-                                              "server's message, exits with 1 and stores nothing.")
-                             : QStringLiteral("Registers a new device code and connection password with the API and, when the\n"
-                                              "server accepts them, stores them for this account's agent. A refusal prints the\n"
-                                              "server's message, exits with 1 and stores nothing."),
+        .description =
+            login ? QStringLiteral("Checks the device code and connection password with the API and, when the server\n"
+                                   "accepts them, stores them for this account's agent. A refusal prints the\n"
+                                   "server's message, exits with 1 and stores nothing.")
+                  : QStringLiteral("Registers a new device code and connection password with the API and, when the\n"
+                                   "server accepts them, stores them for this account's agent. A refusal prints the\n"
+                                   "server's message, exits with 1 and stores nothing."),
         .positionals = {{QStringLiteral("CODE"), QStringLiteral("The device code: 8 characters.")},
                         {QStringLiteral("PASSWORD"),
                          QStringLiteral("The connection password: 8 characters; - reads it from standard input.")}},
@@ -65,7 +66,8 @@ QCoro::Task<int> runAccountAction(AccountAction action, QStringList arguments)
     if (const auto exit = parseCommand(parser, syntax, arguments))
         co_return *exit;
     const QString code = parser.positionalArguments().at(0);
-    const std::optional<QString> password = secretArgument(parser.positionalArguments().at(1), QStringLiteral("password"));
+    const std::optional<QString> password =
+        secretArgument(parser.positionalArguments().at(1), QStringLiteral("password"));
     if (!password)
         co_return usageError(QStringLiteral("no password on standard input"), syntax.words);
     if (const QString error = accountFieldsError(code, *password); !error.isEmpty())
@@ -88,7 +90,8 @@ QCoro::Task<int> runAccountAction(AccountAction action, QStringList arguments)
     }
     if (status != kAccepted) {
         const QString message = apiMessage(answer);
-        printError(message.isEmpty() ? QStringLiteral("the server refused the account (code %1)").arg(status) : message);
+        printError(message.isEmpty() ? QStringLiteral("the server refused the account (code %1)").arg(status)
+                                     : message);
         co_return kExitFailed;
     }
     try {

@@ -84,8 +84,8 @@ QString overviewHelp(const QString &group)
            QStringLiteral("The admin command line of the ZarvoDesk agent. It uses the preferences of the account\n"
                           "that runs it ($XDG_CONFIG_HOME/zarvodesk/), the store the agent of that account uses.\n"
                           "An argument given as - (a password or credential) is read from standard input.\n\n") +
-           commandList(group) + QStringLiteral("\nRun \"%1 COMMAND --help\" for a command's details.\n\n").arg(kProgram) +
-           exitCodesHelp();
+           commandList(group) +
+           QStringLiteral("\nRun \"%1 COMMAND --help\" for a command's details.\n\n").arg(kProgram) + exitCodesHelp();
 }
 
 bool isHelp(const QString &word)

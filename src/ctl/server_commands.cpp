@@ -26,8 +26,10 @@ struct AddressSetting {
 
 const AddressSetting &apiSetting()
 {
-    static const AddressSetting setting{QStringLiteral("server api"), QStringLiteral("API server"),
-                                        {QStringLiteral("http"), QStringLiteral("https")}, CacheKey::api,
+    static const AddressSetting setting{QStringLiteral("server api"),
+                                        QStringLiteral("API server"),
+                                        {QStringLiteral("http"), QStringLiteral("https")},
+                                        CacheKey::api,
                                         CacheKey::useCustomApi};
     return setting;
 }
@@ -35,8 +37,10 @@ const AddressSetting &apiSetting()
 const AddressSetting &wssSetting()
 {
     static const AddressSetting setting{
-        QStringLiteral("server wss"), QStringLiteral("signalling server"),
-        {QStringLiteral("wss"), QStringLiteral("ws"), QStringLiteral("https"), QStringLiteral("http")}, CacheKey::wss,
+        QStringLiteral("server wss"),
+        QStringLiteral("signalling server"),
+        {QStringLiteral("wss"), QStringLiteral("ws"), QStringLiteral("https"), QStringLiteral("http")},
+        CacheKey::wss,
         CacheKey::useCustomWss};
     return setting;
 }
@@ -61,7 +65,8 @@ QStringList splitIceUrls(const QString &urls)
 bool validIceUrl(const QString &url)
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^(turns?|stun):(//)?(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.\-]+)(:(\d{1,5}))?(\?transport=(udp|tcp))?$)"),
+        QStringLiteral(
+            R"(^(turns?|stun):(//)?(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.\-]+)(:(\d{1,5}))?(\?transport=(udp|tcp))?$)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(url);
     if (!match.hasMatch())
@@ -91,7 +96,8 @@ QCoro::Task<int> store(QList<std::pair<CacheKey, QString>> values)
 
 const QCommandLineOption &offOption()
 {
-    static const QCommandLineOption option(QStringLiteral("off"), QStringLiteral("Switch the custom server off (its address is kept)."));
+    static const QCommandLineOption option(QStringLiteral("off"),
+                                           QStringLiteral("Switch the custom server off (its address is kept)."));
     return option;
 }
 
@@ -162,11 +168,14 @@ QCoro::Task<int> serverTurn(QStringList arguments)
 {
     const CommandSyntax syntax{
         .words = QStringLiteral("server turn"),
-        .description = QStringLiteral("Stores a custom relay (TURN) server and switches it on, or with --off switches it\n"
-                                      "off (the server's relay is used again). The credential is never printed."),
-        .positionals = {{QStringLiteral("URLS"), QStringLiteral("One or more turn:, turns: or stun: URLs, separated by commas.")},
+        .description =
+            QStringLiteral("Stores a custom relay (TURN) server and switches it on, or with --off switches it\n"
+                           "off (the server's relay is used again). The credential is never printed."),
+        .positionals = {{QStringLiteral("URLS"),
+                         QStringLiteral("One or more turn:, turns: or stun: URLs, separated by commas.")},
                         {QStringLiteral("USER"), QStringLiteral("The relay user name.")},
-                        {QStringLiteral("CREDENTIAL"), QStringLiteral("The relay credential; - reads it from standard input.")}},
+                        {QStringLiteral("CREDENTIAL"),
+                         QStringLiteral("The relay credential; - reads it from standard input.")}},
         .minimum = 0,
         .maximum = 3,
     };
@@ -188,10 +197,11 @@ QCoro::Task<int> serverTurn(QStringList arguments)
         co_return usageError(QStringLiteral("server turn: no relay URL given"), syntax.words);
     for (qsizetype index = 0; index < urls.size(); ++index) {
         if (!validIceUrl(urls.at(index)))
-            co_return usageError(QStringLiteral("server turn: the %1 URL is not a turn:, turns: or stun: URL with a host "
-                                                "(turn:HOST[:PORT][?transport=udp|tcp])")
-                                     .arg(ordinal(index)),
-                                 syntax.words);
+            co_return usageError(
+                QStringLiteral("server turn: the %1 URL is not a turn:, turns: or stun: URL with a host "
+                               "(turn:HOST[:PORT][?transport=udp|tcp])")
+                    .arg(ordinal(index)),
+                syntax.words);
     }
     const std::optional<QString> credential = secretArgument(values.at(2), QStringLiteral("credential"));
     if (!credential)
@@ -201,7 +211,8 @@ QCoro::Task<int> serverTurn(QStringList arguments)
                                      {CacheKey::turnCredential, *credential},
                                      {CacheKey::useCustomTurn, kOn}});
     if (exit == kExitOk)
-        printOut(QStringLiteral("custom relay server set to %1 (user %2) and switched on").arg(values.at(0), values.at(1)));
+        printOut(
+            QStringLiteral("custom relay server set to %1 (user %2) and switched on").arg(values.at(0), values.at(1)));
     co_return exit;
 }
 
@@ -209,7 +220,8 @@ QCoro::Task<int> serverShow(QStringList arguments)
 {
     const CommandSyntax syntax{
         .words = QStringLiteral("server show"),
-        .description = QStringLiteral("Shows which servers this account's agent uses. The relay credential is never shown."),
+        .description =
+            QStringLiteral("Shows which servers this account's agent uses. The relay credential is never shown."),
     };
     QCommandLineParser parser;
     if (const auto exit = parseCommand(parser, syntax, arguments))
@@ -220,8 +232,8 @@ QCoro::Task<int> serverShow(QStringList arguments)
                                                     QStringLiteral("default ") + deployment.apiBaseUrl()));
     printOut(QStringLiteral("wss: ") + addressState(preferences, CacheKey::useCustomWss, CacheKey::wss,
                                                     QStringLiteral("default ") + deployment.signallingUrl()));
-    QString turn = addressState(preferences, CacheKey::useCustomTurn, CacheKey::turnUrls,
-                                QStringLiteral("the server's"));
+    QString turn =
+        addressState(preferences, CacheKey::useCustomTurn, CacheKey::turnUrls, QStringLiteral("the server's"));
     if (preferences.read(CacheKey::useCustomTurn) == kOn) {
         const bool hasCredential = !preferences.read(CacheKey::turnCredential).value_or(QString()).isEmpty();
         turn += QStringLiteral(" (user %1, %2)")

@@ -50,8 +50,8 @@ QString encodeQuery(const Json &params)
         throw HttpRequestError(QStringLiteral("query parameters must be a JSON object"));
     QStringList pairs;
     for (auto it = params.begin(); it != params.end(); ++it) {
-        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(it.key()))) +
-                     QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(queryValue(it.value()))));
+        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(it.key()))) + QLatin1Char('=') +
+                     QString::fromLatin1(QUrl::toPercentEncoding(queryValue(it.value()))));
     }
     return pairs.join(QLatin1Char('&'));
 }

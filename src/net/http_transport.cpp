@@ -64,10 +64,8 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return HttpFailureKind::connectionTimeout;
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpFailureKind::badCertificate;
+    case QNetworkReply::ProxyTimeoutError: return HttpFailureKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError: return HttpFailureKind::badCertificate;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -76,10 +74,8 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return HttpFailureKind::connectionError;
-    default:
-        return HttpFailureKind::unknown;
+    case QNetworkReply::ProxyNotFoundError: return HttpFailureKind::connectionError;
+    default: return HttpFailureKind::unknown;
     }
 }
 
@@ -199,20 +195,13 @@ struct DeleteLater {
 QString failureKindName(HttpFailureKind kind)
 {
     switch (kind) {
-    case HttpFailureKind::connectionTimeout:
-        return QStringLiteral("connectionTimeout");
-    case HttpFailureKind::sendTimeout:
-        return QStringLiteral("sendTimeout");
-    case HttpFailureKind::receiveTimeout:
-        return QStringLiteral("receiveTimeout");
-    case HttpFailureKind::badCertificate:
-        return QStringLiteral("badCertificate");
-    case HttpFailureKind::badResponse:
-        return QStringLiteral("badResponse");
-    case HttpFailureKind::connectionError:
-        return QStringLiteral("connectionError");
-    case HttpFailureKind::unknown:
-        break;
+    case HttpFailureKind::connectionTimeout: return QStringLiteral("connectionTimeout");
+    case HttpFailureKind::sendTimeout: return QStringLiteral("sendTimeout");
+    case HttpFailureKind::receiveTimeout: return QStringLiteral("receiveTimeout");
+    case HttpFailureKind::badCertificate: return QStringLiteral("badCertificate");
+    case HttpFailureKind::badResponse: return QStringLiteral("badResponse");
+    case HttpFailureKind::connectionError: return QStringLiteral("connectionError");
+    case HttpFailureKind::unknown: break;
     }
     return QStringLiteral("unknown");
 }

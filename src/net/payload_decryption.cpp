@@ -40,8 +40,7 @@ QByteArray requireLength(const QString &text, int bytes, const char *what)
 
 QByteArray aes256CbcDecrypt(const QByteArray &ciphertext, const QByteArray &key, const QByteArray &iv)
 {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                             EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!context)
         throw DecryptionError("no cipher context");
     const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());

@@ -11,10 +11,9 @@ QCoro::Task<Json> ScreenWallApi::fetchScreenWallConfig(QString uuid)
 
 QCoro::Task<Json> ScreenWallApi::fetchScreenWallSetImg(QString uuid, QString password, QString base64, QString url)
 {
-    return HttpRequest::post(QStringLiteral("/screen_wall/set_img"), Json{{"uuid", toStd(uuid)},
-                                                                         {"password", toStd(password)},
-                                                                         {"base64", toStd(base64)},
-                                                                         {"url", toStd(url)}});
+    return HttpRequest::post(
+        QStringLiteral("/screen_wall/set_img"),
+        Json{{"uuid", toStd(uuid)}, {"password", toStd(password)}, {"base64", toStd(base64)}, {"url", toStd(url)}});
 }
 
 }  // namespace zarvo

@@ -6,9 +6,9 @@ namespace zarvo {
 
 QCoro::Task<Json> WsApi::fetchWsKeepAlive(QString deskUserUuid, QString socketId)
 {
-    return HttpRequest::post(QStringLiteral("/ws/keep_alive"), Json{{"deskUserUuid", toStd(deskUserUuid)},
-                                                                    {"roomId", toStd(deskUserUuid)},
-                                                                    {"socketId", toStd(socketId)}});
+    return HttpRequest::post(
+        QStringLiteral("/ws/keep_alive"),
+        Json{{"deskUserUuid", toStd(deskUserUuid)}, {"roomId", toStd(deskUserUuid)}, {"socketId", toStd(socketId)}});
 }
 
 QCoro::Task<Json> WsApi::fetchWsSendMsg(QString sender, QString receiver, Json data)

@@ -188,12 +188,30 @@ QCoro::Task<> ZarvoSimulatorPlatform::mouseMoveAbs(double x, double y, int scree
     return call(QStringLiteral("mouseMoveAbs"), {{"x", x}, {"y", y}, {"screenId", screenId}});
 }
 
-QCoro::Task<> ZarvoSimulatorPlatform::mouseLeftButtonPress() { return call(QStringLiteral("mouseLeftButtonPress")); }
-QCoro::Task<> ZarvoSimulatorPlatform::mouseLeftButtonRelease() { return call(QStringLiteral("mouseLeftButtonRelease")); }
-QCoro::Task<> ZarvoSimulatorPlatform::mouseRightButtonPress() { return call(QStringLiteral("mouseRightButtonPress")); }
-QCoro::Task<> ZarvoSimulatorPlatform::mouseRightButtonRelease() { return call(QStringLiteral("mouseRightButtonRelease")); }
-QCoro::Task<> ZarvoSimulatorPlatform::mouseMiddleButtonPress() { return call(QStringLiteral("mouseMiddleButtonPress")); }
-QCoro::Task<> ZarvoSimulatorPlatform::mouseMiddleButtonRelease() { return call(QStringLiteral("mouseMiddleButtonRelease")); }
+QCoro::Task<> ZarvoSimulatorPlatform::mouseLeftButtonPress()
+{
+    return call(QStringLiteral("mouseLeftButtonPress"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::mouseLeftButtonRelease()
+{
+    return call(QStringLiteral("mouseLeftButtonRelease"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::mouseRightButtonPress()
+{
+    return call(QStringLiteral("mouseRightButtonPress"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::mouseRightButtonRelease()
+{
+    return call(QStringLiteral("mouseRightButtonRelease"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::mouseMiddleButtonPress()
+{
+    return call(QStringLiteral("mouseMiddleButtonPress"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::mouseMiddleButtonRelease()
+{
+    return call(QStringLiteral("mouseMiddleButtonRelease"));
+}
 
 QCoro::Task<> ZarvoSimulatorPlatform::mouseScroll(double dx, double dy)
 {
@@ -212,12 +230,14 @@ QCoro::Task<> ZarvoSimulatorPlatform::keyboardReleaseKey(int code)
 
 QCoro::Task<> ZarvoSimulatorPlatform::keyboardPressCombinationKey(int modifierCode, int primaryCode)
 {
-    return call(QStringLiteral("keyboardPressCombinationKey"), {{"modifierCode", modifierCode}, {"primaryCode", primaryCode}});
+    return call(QStringLiteral("keyboardPressCombinationKey"),
+                {{"modifierCode", modifierCode}, {"primaryCode", primaryCode}});
 }
 
 QCoro::Task<> ZarvoSimulatorPlatform::keyboardReleaseCombinationKey(int modifierCode, int primaryCode)
 {
-    return call(QStringLiteral("keyboardReleaseCombinationKey"), {{"modifierCode", modifierCode}, {"primaryCode", primaryCode}});
+    return call(QStringLiteral("keyboardReleaseCombinationKey"),
+                {{"modifierCode", modifierCode}, {"primaryCode", primaryCode}});
 }
 
 QCoro::Task<> ZarvoSimulatorPlatform::copyToClipboard(QString text)
@@ -225,7 +245,10 @@ QCoro::Task<> ZarvoSimulatorPlatform::copyToClipboard(QString text)
     return call(QStringLiteral("copyToClipboard"), {{"text", text}});
 }
 
-QCoro::Task<> ZarvoSimulatorPlatform::simulateCtrlV() { return call(QStringLiteral("simulateCtrlV")); }
+QCoro::Task<> ZarvoSimulatorPlatform::simulateCtrlV()
+{
+    return call(QStringLiteral("simulateCtrlV"));
+}
 
 QCoro::Task<int> ZarvoSimulatorPlatform::writeFile(QString filename, QByteArray file)
 {
@@ -247,13 +270,37 @@ QCoro::Task<> ZarvoSimulatorPlatform::phoneMouseMove(QString json)
     return call(QStringLiteral("phoneMouseMove"), {{"json", json}});
 }
 
-QCoro::Task<> ZarvoSimulatorPlatform::phoneMenuButton() { return call(QStringLiteral("phoneMenuButton")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneHomeButton() { return call(QStringLiteral("phoneHomeButton")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneBackButton() { return call(QStringLiteral("phoneBackButton")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneVolumeShow() { return call(QStringLiteral("phoneVolumeShow")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneVolumeDown() { return call(QStringLiteral("phoneVolumeDown")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneVolumeUp() { return call(QStringLiteral("phoneVolumeUp")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneShowGlobalMask() { return call(QStringLiteral("phoneShowGlobalMask")); }
-QCoro::Task<> ZarvoSimulatorPlatform::phoneRemoveGlobalMask() { return call(QStringLiteral("phoneRemoveGlobalMask")); }
+QCoro::Task<> ZarvoSimulatorPlatform::phoneMenuButton()
+{
+    return call(QStringLiteral("phoneMenuButton"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneHomeButton()
+{
+    return call(QStringLiteral("phoneHomeButton"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneBackButton()
+{
+    return call(QStringLiteral("phoneBackButton"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneVolumeShow()
+{
+    return call(QStringLiteral("phoneVolumeShow"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneVolumeDown()
+{
+    return call(QStringLiteral("phoneVolumeDown"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneVolumeUp()
+{
+    return call(QStringLiteral("phoneVolumeUp"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneShowGlobalMask()
+{
+    return call(QStringLiteral("phoneShowGlobalMask"));
+}
+QCoro::Task<> ZarvoSimulatorPlatform::phoneRemoveGlobalMask()
+{
+    return call(QStringLiteral("phoneRemoveGlobalMask"));
+}
 
 }  // namespace zarvo

@@ -19,7 +19,11 @@ std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &reg
 {
     if (region.width < 1 || region.height < 1 || region.x < 0 || region.y < 0)
         throw MediaError(QStringLiteral("bad screen region %1x%2 at %3,%4")
-                             .arg(region.width).arg(region.height).arg(region.x).arg(region.y).toStdString());
+                             .arg(region.width)
+                             .arg(region.height)
+                             .arg(region.x)
+                             .arg(region.y)
+                             .toStdString());
     std::shared_ptr<CaptureSource> capture(new CaptureSource(
         MediaKind::Video,
         QStringLiteral("screen %1x%2+%3+%4").arg(region.width).arg(region.height).arg(region.x).arg(region.y),
@@ -27,9 +31,9 @@ std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &reg
     GstElement *source = makeElement("ximagesrc");
     if (!region.displayName.isEmpty())
         g_object_set(source, "display-name", region.displayName.toUtf8().constData(), nullptr);
-    g_object_set(source, "startx", guint(region.x), "starty", guint(region.y), "endx", guint(region.x + region.width - 1),
-                 "endy", guint(region.y + region.height - 1), "show-pointer", gboolean(region.showPointer),
-                 "use-damage", FALSE, nullptr);
+    g_object_set(source, "startx", guint(region.x), "starty", guint(region.y), "endx",
+                 guint(region.x + region.width - 1), "endy", guint(region.y + region.height - 1), "show-pointer",
+                 gboolean(region.showPointer), "use-damage", FALSE, nullptr);
     capture->m_rateFilter = makeElement("capsfilter");
     setCaps(capture->m_rateFilter, QStringLiteral("video/x-raw,framerate=%1/1").arg(kDefaultFramerate));
     GstElement *format = makeElement("capsfilter");
@@ -42,7 +46,8 @@ std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &reg
 std::shared_ptr<CaptureSource> CaptureSource::openAudio(const QString &device)
 {
     std::shared_ptr<CaptureSource> capture(new CaptureSource(
-        MediaKind::Audio, device.isEmpty() ? QStringLiteral("default audio input") : QStringLiteral("audio ") + device, {}));
+        MediaKind::Audio, device.isEmpty() ? QStringLiteral("default audio input") : QStringLiteral("audio ") + device,
+        {}));
     GstElement *source = makeElement("pulsesrc");
     if (!device.isEmpty())
         g_object_set(source, "device", device.toUtf8().constData(), nullptr);
@@ -98,7 +103,8 @@ void CaptureSource::attach(FrameSink *sink)
     }
     updateFramerate();
     if (first && gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        zarvoPrint(QStringLiteral("capture cannot start"), m_description + QStringLiteral(": ") + takeBusError(m_pipeline.get()));
+        zarvoPrint(QStringLiteral("capture cannot start"),
+                   m_description + QStringLiteral(": ") + takeBusError(m_pipeline.get()));
 }
 
 void CaptureSource::detach(FrameSink *sink)
@@ -184,7 +190,8 @@ gboolean CaptureSource::onBusMessage(GstBus *, GstMessage *message, gpointer sel
         g_error_free(error);
     capture->m_busWatch = 0;
     // Stopping from inside the watch: leave the pipeline on the next turn, the watch ends here.
-    QMetaObject::invokeMethod(capture, [capture] { capture->stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        capture, [capture] { capture->stop(); }, Qt::QueuedConnection);
     return FALSE;
 }
 

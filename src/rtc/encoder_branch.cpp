@@ -125,8 +125,9 @@ void EncoderBranch::apply(const RtpSendParameters &parameters)
         m_capture->updateFramerate();
     }
     const QSize size = scaledPictureSize(m_capture->pictureSize(), encoding.scaleResolutionDownBy.value_or(1.0));
-    setCaps(m_sizeFilter, QStringLiteral("video/x-raw,width=%1,height=%2,pixel-aspect-ratio=1/1")
-                              .arg(size.width()).arg(size.height()));
+    setCaps(
+        m_sizeFilter,
+        QStringLiteral("video/x-raw,width=%1,height=%2,pixel-aspect-ratio=1/1").arg(size.width()).arg(size.height()));
 }
 
 void EncoderBranch::stop()

@@ -38,8 +38,8 @@ EncoderChain makeVideoEncoder(VideoCodec codec)
     } else {
         chain.encoder = makeElement("vp8enc");
         g_object_set(chain.encoder, "deadline", gint64(1), "cpu-used", 8, "lag-in-frames", 0, "threads", 2,
-                     "keyframe-max-dist", 600, "buffer-initial-size", 100, "buffer-optimal-size", 120,
-                     "buffer-size", 150, "max-quantizer", 56, nullptr);
+                     "keyframe-max-dist", 600, "buffer-initial-size", 100, "buffer-optimal-size", 120, "buffer-size",
+                     150, "max-quantizer", 56, nullptr);
         gst_util_set_object_arg(G_OBJECT(chain.encoder), "end-usage", "cbr");
         gst_util_set_object_arg(G_OBJECT(chain.encoder), "error-resilient", "default");
         payloader = makeElement("rtpvp8pay");

@@ -69,7 +69,8 @@ void addAndLink(GstBin *bin, const std::vector<GstElement *> &chain)
     for (GstElement *element : chain) {
         gst_bin_add(bin, element);
         if (previous && !gst_element_link(previous, element))
-            throw MediaError(std::string("cannot link ") + GST_ELEMENT_NAME(previous) + " to " + GST_ELEMENT_NAME(element));
+            throw MediaError(std::string("cannot link ") + GST_ELEMENT_NAME(previous) + " to " +
+                             GST_ELEMENT_NAME(element));
         previous = element;
     }
 }

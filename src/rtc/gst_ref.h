@@ -30,7 +30,10 @@ public:
             ref.m_object = static_cast<T *>(g_object_ref(object));
         return ref;
     }
-    GObjectRef(const GObjectRef &other) : m_object(other.m_object ? static_cast<T *>(g_object_ref(other.m_object)) : nullptr) {}
+    GObjectRef(const GObjectRef &other)
+        : m_object(other.m_object ? static_cast<T *>(g_object_ref(other.m_object)) : nullptr)
+    {
+    }
     GObjectRef(GObjectRef &&other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     GObjectRef &operator=(GObjectRef other) noexcept
     {

@@ -33,12 +33,8 @@ ArrivalCount countArrivals(GstElement *webrtcbin)
 }
 
 SilenceWatch::SilenceWatch(ArrivalCount arrivals, std::function<void()> silent, std::chrono::milliseconds limit)
-    : m_arrivals(std::move(arrivals)),
-      m_silent(std::move(silent)),
-      m_limit(limit),
-      m_lastCount(m_arrivals->load()),
-      m_quietSinceMs(Clock::instance().nowMs()),
-      m_timer(Clock::instance().callEvery(kTick, [this] { tick(); }))
+    : m_arrivals(std::move(arrivals)), m_silent(std::move(silent)), m_limit(limit), m_lastCount(m_arrivals->load()),
+      m_quietSinceMs(Clock::instance().nowMs()), m_timer(Clock::instance().callEvery(kTick, [this] { tick(); }))
 {
 }
 

@@ -40,15 +40,15 @@ void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::
         return;
     Retirements &all = retirements();
     std::erase_if(all.pending, [](const QFuture<void> &retirement) { return retirement.isFinished(); });
-    all.pending.push_back(QtConcurrent::run(&all.threads, [pipeline = std::move(pipeline), linger,
-                                                           beforeStopping = std::move(beforeStopping)]() mutable {
-        std::this_thread::sleep_for(linger);
-        if (beforeStopping)
-            beforeStopping();
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-        pipeline.reset();
-        returnFreeHeapPages();
-    }));
+    all.pending.push_back(QtConcurrent::run(
+        &all.threads, [pipeline = std::move(pipeline), linger, beforeStopping = std::move(beforeStopping)]() mutable {
+            std::this_thread::sleep_for(linger);
+            if (beforeStopping)
+                beforeStopping();
+            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+            pipeline.reset();
+            returnFreeHeapPages();
+        }));
 }
 
 QCoro::Task<> pipelinesRetired()

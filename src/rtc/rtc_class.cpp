@@ -23,12 +23,9 @@ DataChannelInit RTCClass::messageChannelInit()
 
 RTCClass::RTCClass(QString receiver, QString remoteDeskUserUuid, OpenCallback dataChannelOpenCb,
                    MessageCallback dataChannelMessageCb, CloseCallback closeCb, PeerConnectionFactory factory)
-    : m_receiver(std::move(receiver)),
-      m_remoteDeskUserUuid(std::move(remoteDeskUserUuid)),
-      m_dataChannelOpenCb(std::move(dataChannelOpenCb)),
-      m_dataChannelMessageCb(std::move(dataChannelMessageCb)),
-      m_closeCb(std::move(closeCb)),
-      m_factory(std::move(factory))
+    : m_receiver(std::move(receiver)), m_remoteDeskUserUuid(std::move(remoteDeskUserUuid)),
+      m_dataChannelOpenCb(std::move(dataChannelOpenCb)), m_dataChannelMessageCb(std::move(dataChannelMessageCb)),
+      m_closeCb(std::move(closeCb)), m_factory(std::move(factory))
 {
     if (!m_factory) {
         m_factory = [](const RtcConfiguration &configuration) -> PeerConnectionPtr {
@@ -137,17 +134,13 @@ void RTCClass::handleDataChannelSend(QString msgType, QString requestId, Json da
 void RTCClass::sendFrame(const QString &frame)
 {
     switch (m_dataChannel->readyState()) {
-    case DataChannelState::Open:
-        m_dataChannel->send(frame);
-        break;
+    case DataChannelState::Open: m_dataChannel->send(frame); break;
     case DataChannelState::Connecting:
         // The controller's channel can open before ours has its acknowledgement.
         zarvoPrint(QStringLiteral("MessageChannel not open yet, message held"));
         m_heldFrames.append(frame);
         break;
-    default:
-        zarvoPrint(QStringLiteral("MessageChannel closed, message dropped"));
-        break;
+    default: zarvoPrint(QStringLiteral("MessageChannel closed, message dropped")); break;
     }
 }
 

@@ -30,7 +30,8 @@ DataChannelState readStateOf(GstWebRTCDataChannel *channel)
 std::shared_ptr<WebrtcbinDataChannel> WebrtcbinDataChannel::create(GObjectRef<GstWebRTCDataChannel> channel)
 {
     // deleteLater: the last owner may be a closure on one of GStreamer's threads.
-    return {new WebrtcbinDataChannel(std::move(channel)), [](WebrtcbinDataChannel *wrapper) { wrapper->deleteLater(); }};
+    return {new WebrtcbinDataChannel(std::move(channel)),
+            [](WebrtcbinDataChannel *wrapper) { wrapper->deleteLater(); }};
 }
 
 WebrtcbinDataChannel::WebrtcbinDataChannel(GObjectRef<GstWebRTCDataChannel> channel) : m_channel(std::move(channel))

@@ -10,7 +10,6 @@
 
 #include <gst/sdp/sdp.h>
 
-
 namespace zarvo::rtc {
 
 namespace {
@@ -401,8 +400,9 @@ gboolean WebrtcbinPeerConnection::onBusMessage(GstBus *, GstMessage *message, gp
         g_error_free(error);
     // webrtcbin keeps its ICE state when the remote peer goes away; the first sign is its transport
     // failing to write. That ends the connection as an ICE failure would.
-    const bool transportFailed = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && connection->m_webrtcbin &&
-                                 gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(connection->m_webrtcbin));
+    const bool transportFailed =
+        GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && connection->m_webrtcbin &&
+        gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(connection->m_webrtcbin));
     if (transportFailed)
         connection->setIceState(IceConnectionState::Failed);
     return TRUE;

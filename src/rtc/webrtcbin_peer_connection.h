@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/wake_signal.h"
 #include "encoder_branch.h"
 #include "loop_relay.h"
 #include "peer_connection.h"
 #include "peer_silence.h"
-#include "core/wake_signal.h"
 #include "webrtcbin_data_channel.h"
 
 #include <atomic>

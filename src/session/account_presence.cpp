@@ -1,5 +1,6 @@
 #include "account_presence.h"
 
+#include "api_answer.h"
 #include "bridge/bridge_client.h"
 #include "bridge/bridge_message.h"
 #include "core/async.h"
@@ -12,7 +13,6 @@
 #include "session_list.h"
 #include "signalling/ws_class.h"
 #include "signalling_events.h"
-#include "api_answer.h"
 
 #include <QNetworkInformation>
 
@@ -172,8 +172,8 @@ void AccountPresence::handleConnectivityChanged()
         return;
     }
     // A change causes no action: signalling finds its own way back after a loss.
-    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
-                     &m_context.view, [](QNetworkInformation::Reachability reachability) {
+    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, &m_context.view,
+                     [](QNetworkInformation::Reachability reachability) {
                          insertLog(QStringLiteral("network reachability: ") + QString::number(int(reachability)));
                      });
 }

@@ -60,8 +60,9 @@ QCoro::Task<> ConnectState::init()
     Controller &store = m_context.store;
     registerWatchers();
     if (store.isSystemRun.get()) {
-        m_nativeEvents = QObject::connect(&ZarvoSimulatorPlatform::instance(), &ZarvoSimulatorPlatform::eventReceived,
-                                          &m_context.view, [this](const QVariantMap &event) { handleNativeEvent(event); });
+        m_nativeEvents =
+            QObject::connect(&ZarvoSimulatorPlatform::instance(), &ZarvoSimulatorPlatform::eventReceived,
+                             &m_context.view, [this](const QVariantMap &event) { handleNativeEvent(event); });
     }
     co_await initialiseDisplays();
     // The service does not cover the screens when it starts: on a desktop that would lock the local
@@ -100,7 +101,8 @@ void ConnectState::registerWatchers()
 {
     Controller &store = m_context.store;
     m_watchers.push_back(store.exitTrigger.watch([this](const QString &) { detach(runExitSequence()); }));
-    m_watchers.push_back(store.breakRemoteRequest.watch([this](const QString &request) { onBreakRemoteRequest(request); }));
+    m_watchers.push_back(
+        store.breakRemoteRequest.watch([this](const QString &request) { onBreakRemoteRequest(request); }));
     m_watchers.push_back(store.loginTrigger.watch([this](const QString &) { onLogin(); }));
     m_watchers.push_back(store.initWsTrigger.watch([this](const QString &) { onInitWs(); }));
     m_watchers.push_back(store.customWssServer.watch([this](const QVariantMap &) {
@@ -111,9 +113,8 @@ void ConnectState::registerWatchers()
     m_watchers.push_back(store.socketStatus.watch([](const QString &status) {
         sendMessageToAllClients(statusFrame("updateSocketStatus", "socketStatus", status));
     }));
-    m_watchers.push_back(store.socketId.watch([](const QString &socketId) {
-        sendMessageToAllClients(statusFrame("updateSocketId", "socketId", socketId));
-    }));
+    m_watchers.push_back(store.socketId.watch(
+        [](const QString &socketId) { sendMessageToAllClients(statusFrame("updateSocketId", "socketId", socketId)); }));
     if (store.isSystemRun.get())
         m_watchers.push_back(publishServiceStatus(store));
 }

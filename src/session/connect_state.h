@@ -3,8 +3,8 @@
 #include "account_presence.h"
 #include "command_dispatch.h"
 #include "core/observable.h"
-#include "session_cleanup.h"
 #include "remote_sessions.h"
+#include "session_cleanup.h"
 #include "session_context.h"
 #include "signalling_events.h"
 

@@ -19,15 +19,9 @@ void HeldInput::releaseAll()
         issue(native.keyboardReleaseKey(key));
     for (const Button button : m_buttons) {
         switch (button) {
-        case Button::Left:
-            issue(native.mouseLeftButtonRelease());
-            break;
-        case Button::Right:
-            issue(native.mouseRightButtonRelease());
-            break;
-        case Button::Middle:
-            issue(native.mouseMiddleButtonRelease());
-            break;
+        case Button::Left: issue(native.mouseLeftButtonRelease()); break;
+        case Button::Right: issue(native.mouseRightButtonRelease()); break;
+        case Button::Middle: issue(native.mouseMiddleButtonRelease()); break;
         }
     }
     m_keys.clear();

@@ -7,10 +7,10 @@
 #include "core/random_string.h"
 #include "file_chunks.h"
 #include "json_members.h"
+#include "platform/zarvo_simulator_platform.h"
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
 #include "rtc/stream_tuning.h"
-#include "platform/zarvo_simulator_platform.h"
 #include "rtc_remote_peer.h"
 #include "session_cleanup.h"
 #include "session_context.h"
@@ -57,7 +57,10 @@ rtc::IceCandidate candidateOf(const Json &candidate)
 
 }  // namespace
 
-RemoteSessions::RemoteSessions(SessionContext &context, SessionCleanup &cleanup) : m_context(context), m_cleanup(cleanup) {}
+RemoteSessions::RemoteSessions(SessionContext &context, SessionCleanup &cleanup)
+    : m_context(context), m_cleanup(cleanup)
+{
+}
 
 RemoteSessions::~RemoteSessions()
 {
@@ -131,9 +134,9 @@ QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUser
         if (ended())
             throw std::runtime_error("the session ended while it started");
         QObject::connect(rtc->peerConnection(), &rtc::PeerConnection::iceCandidate, rtc,
-                [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
-                    sendCandidate(sender, deskUserUuid, candidate);
-                });
+                         [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
+                             sendCandidate(sender, deskUserUuid, candidate);
+                         });
         const std::optional<QString> display = co_await desktopDisplayFor(sender, deskUserUuid);
         if (!display)
             co_return;
@@ -169,7 +172,8 @@ QCoro::Task<> RemoteSessions::applyInitialStreamParameters()
     co_await rtc::changeMinBitrate(tuningTarget(m_context), textForm(memberOf(params, "minBitrate")));
     co_await rtc::changeMaxBitrate(tuningTarget(m_context), textForm(memberOf(params, "maxBitrate")));
     co_await rtc::changeResolutionRatio(tuningTarget(m_context), textForm(memberOf(params, "resolutionRatio")));
-    co_await rtc::changeDegradationPreference(tuningTarget(m_context), textForm(memberOf(params, "degradationPreference")));
+    co_await rtc::changeDegradationPreference(tuningTarget(m_context),
+                                              textForm(memberOf(params, "degradationPreference")));
     co_await rtc::changeMaxFramerate(tuningTarget(m_context), textForm(memberOf(params, "maxFramerate")));
 }
 
@@ -275,7 +279,8 @@ QCoro::Task<> RemoteSessions::handleWsNativeWebRtcCandidate(Json payload)
 
 void RemoteSessions::armSessionTimeout(const QString &sender)
 {
-    m_sessionTimeouts[sender] = Clock::instance().callAfter(kSessionTimeout, [this, sender] { onSessionTimeout(sender); });
+    m_sessionTimeouts[sender] =
+        Clock::instance().callAfter(kSessionTimeout, [this, sender] { onSessionTimeout(sender); });
 }
 
 void RemoteSessions::onSessionTimeout(const QString &sender)

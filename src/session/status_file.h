@@ -19,7 +19,7 @@ struct ServiceStatus {
     qint64 pid = 0;
     quint64 processStart = 0;  // start time of `pid` in clock ticks after boot (/proc/<pid>/stat)
     int bridgePort = -1;
-    QString socketStatus;      // "", "connecting", "connected" or "reconnecting"
+    QString socketStatus;  // "", "connecting", "connected" or "reconnecting"
     QString socketId;
     QMap<QString, QString> sessions;  // controller socket id -> its device code
 };

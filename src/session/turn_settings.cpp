@@ -1,10 +1,10 @@
 // The TURN settings the server hands out, and its check that this device uses the right ones.
+#include "api_answer.h"
 #include "core/async.h"
 #include "core/client_identity.h"
 #include "core/controller.h"
 #include "core/log.h"
 #include "core/masking.h"
-#include "api_answer.h"
 #include "device_info.h"
 #include "json_members.h"
 #include "net/desk_config_api.h"
@@ -46,7 +46,8 @@ bool turnServerVerified(const Json &data, const TurnServer &inForce)
     if (!data.is_object() || !data.contains("encryptedData"))
         return false;
     const Json &encrypted = data.at("encryptedData");
-    const DecryptedPayload decrypted = decryptCBC(requiredText(encrypted, "encryptedText"), requiredText(encrypted, "iv"));
+    const DecryptedPayload decrypted =
+        decryptCBC(requiredText(encrypted, "encryptedText"), requiredText(encrypted, "iv"));
     const Json parsed = parseJson(decrypted.decryptedText);
     zarvoPrint(QStringLiteral("jsonObjectjsonObject"), dumpCompact(maskCredentials(parsed)));
     if (parsed.value("forceUseMasterTurnserver", Json(false)) == Json(true))
@@ -95,8 +96,8 @@ QCoro::Task<> SignallingEvents::handleTurnServer()
     const auto alive = m_alive;
     Controller &store = m_context.store;
     try {
-        const Json answer = co_await DeskConfigApi::fetchDeskConfigRtcConfig(store.deskUserUuid.get(),
-                                                                              store.deskUserPassword.get());
+        const Json answer =
+            co_await DeskConfigApi::fetchDeskConfigRtcConfig(store.deskUserUuid.get(), store.deskUserPassword.get());
         if (!*alive)
             co_return;
         const Json data = answer.is_object() ? answer.value("data", Json()) : Json();

@@ -25,16 +25,11 @@ QString realText(double value)
 QString textForm(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::string:
-        return toQString(value);
-    case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case Json::value_t::number_float:
-        return realText(value.get<double>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::string: return toQString(value);
+    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
+    case Json::value_t::number_float: return realText(value.get<double>());
+    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     case Json::value_t::array: {
         QStringList items;
         for (const Json &item : value)
@@ -47,8 +42,7 @@ QString textForm(const Json &value)
             members.append(QString::fromStdString(key) + QStringLiteral(": ") + textForm(member));
         return QLatin1Char('{') + members.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
-    default:
-        return QStringLiteral("null");
+    default: return QStringLiteral("null");
     }
 }
 

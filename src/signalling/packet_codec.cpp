@@ -67,7 +67,8 @@ void checkData(const SocketPacket &packet)
     switch (packet.type) {
     case SocketPacketType::Connect: {
         const auto sid = packet.data.is_object() ? packet.data.find("sid") : packet.data.end();
-        if (!packet.data.is_object() || sid == packet.data.end() || !sid->is_string() || sid->get_ref<const std::string &>().empty())
+        if (!packet.data.is_object() || sid == packet.data.end() || !sid->is_string() ||
+            sid->get_ref<const std::string &>().empty())
             throw PacketError("connect packet without a socket id");
         return;
     }
@@ -80,8 +81,7 @@ void checkData(const SocketPacket &packet)
             throw PacketError("ack packet without an id or arguments");
         return;
     case SocketPacketType::ConnectError:
-    case SocketPacketType::Disconnect:
-        return;
+    case SocketPacketType::Disconnect: return;
     }
 }
 

@@ -37,18 +37,20 @@ SocketIoClient::SocketIoClient(Options options) : m_options(std::move(options)),
         tls.addCaCertificates(m_options.extraCaCertificates);
         m_socket->setSslConfiguration(tls);
     }
-    QObject::connect(m_socket, &QWebSocket::textMessageReceived, m_socket, [this](const QString &frame) {
-        handleFrame(frame);
-    });
+    QObject::connect(m_socket, &QWebSocket::textMessageReceived, m_socket,
+                     [this](const QString &frame) { handleFrame(frame); });
     QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, m_socket, [this](const QByteArray &frame) {
-        dropFrame(QString::fromLatin1(frame.left(kLoggedFrameChars).toHex()), QStringLiteral("binary frames are not supported"));
+        dropFrame(QString::fromLatin1(frame.left(kLoggedFrameChars).toHex()),
+                  QStringLiteral("binary frames are not supported"));
     });
-    QObject::connect(m_socket, &QWebSocket::disconnected, m_socket, [this] { handleSocketGone(QStringLiteral("transport close")); });
+    QObject::connect(m_socket, &QWebSocket::disconnected, m_socket,
+                     [this] { handleSocketGone(QStringLiteral("transport close")); });
     // Qt 6.4 has no errorOccurred yet.
     QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), m_socket,
                      [this](QAbstractSocket::SocketError error) {
-                         handleSocketGone(error == QAbstractSocket::RemoteHostClosedError ? QStringLiteral("transport close")
-                                                                                          : QStringLiteral("transport error"));
+                         handleSocketGone(error == QAbstractSocket::RemoteHostClosedError
+                                              ? QStringLiteral("transport close")
+                                              : QStringLiteral("transport error"));
                      });
 }
 
@@ -65,7 +67,8 @@ void SocketIoClient::open()
     if (m_state != State::Idle)
         return;
     m_state = State::Opening;
-    m_connectTimer = Clock::instance().callAfter(m_options.connectTimeout, [this] { finish(QStringLiteral("timeout")); });
+    m_connectTimer =
+        Clock::instance().callAfter(m_options.connectTimeout, [this] { finish(QStringLiteral("timeout")); });
     m_socket->open(m_options.url);
 }
 
@@ -132,16 +135,11 @@ void SocketIoClient::handleEnginePacket(const EnginePacket &packet)
         armPingWatchdog();
         send(encodePong());
         return;
-    case EnginePacketType::Close:
-        finish(QStringLiteral("transport close"));
-        return;
-    case EnginePacketType::Message:
-        handleSocketPacket(decodeSocketPacket(packet.payload));
-        return;
+    case EnginePacketType::Close: finish(QStringLiteral("transport close")); return;
+    case EnginePacketType::Message: handleSocketPacket(decodeSocketPacket(packet.payload)); return;
     case EnginePacketType::Pong:
     case EnginePacketType::Upgrade:
-    case EnginePacketType::Noop:
-        return;
+    case EnginePacketType::Noop: return;
     }
 }
 
@@ -162,19 +160,14 @@ void SocketIoClient::handleSocketPacket(const SocketPacket &packet)
             callListener(QStringLiteral("connect"), listener, packet.data);
         return;
     }
-    case SocketPacketType::Disconnect:
-        finish(QStringLiteral("io server disconnect"));
-        return;
-    case SocketPacketType::ConnectError:
-        finish(QStringLiteral("connect error: ") + dumpCompact(packet.data));
-        return;
+    case SocketPacketType::Disconnect: finish(QStringLiteral("io server disconnect")); return;
+    case SocketPacketType::ConnectError: finish(QStringLiteral("connect error: ") + dumpCompact(packet.data)); return;
     case SocketPacketType::Event:
         if (m_state != State::Connected)
             throw PacketError("an event before the connection was made");
         dispatchEvent(eventName(packet), eventArguments(packet));
         return;
-    case SocketPacketType::Ack:
-        throw PacketError("an acknowledgement, but this client asks for none");
+    case SocketPacketType::Ack: throw PacketError("an acknowledgement, but this client asks for none");
     }
 }
 

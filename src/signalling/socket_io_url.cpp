@@ -21,7 +21,8 @@ QUrl socketIoUrl(const QString &serverUrl, const QString &path, const QueryItems
     items.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
     // Encoded here so that "+" and other delimiters reach the server as the characters they are.
     for (const auto &[name, value] : query)
-        items.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        items.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
     url.setQuery(items);
     return url;
 }

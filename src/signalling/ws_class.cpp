@@ -111,7 +111,8 @@ void WsClass::connect()
 void WsClass::listen(const Socket &socket)
 {
     socket->onConnect([this](const Json &data) { handleConnect(data); });
-    socket->onDisconnect([this](const QString &reason) { handleLoss(QStringLiteral("===WsClass onDisconnect==="), reason); });
+    socket->onDisconnect(
+        [this](const QString &reason) { handleLoss(QStringLiteral("===WsClass onDisconnect==="), reason); });
     socket->onError([this](const QString &error) { handleLoss(QStringLiteral("===WsClass onError==="), error); });
 }
 
@@ -164,7 +165,8 @@ void WsClass::sendJoin()
     zarvoPrint(QStringLiteral("sendJoinsendJoin:") + deviceCode);
     if (deviceCode.isEmpty())
         return;
-    send(SignalMsgType::join, zarvoGetRandomString(8), Json{{"deskUserUuid", toStd(deviceCode)}, {"roomId", toStd(deviceCode)}});
+    send(SignalMsgType::join, zarvoGetRandomString(8),
+         Json{{"deskUserUuid", toStd(deviceCode)}, {"roomId", toStd(deviceCode)}});
 }
 
 void WsClass::send(const QString &type, const QString &requestId, const Json &data)
@@ -180,7 +182,8 @@ void WsClass::send(const QString &type, const QString &requestId, const Json &da
     if (!socket)
         return;
     const Json socketId = socket->id().isEmpty() ? Json(nullptr) : Json(toStd(socket->id()));
-    const Json envelope{{"request_id", toStd(requestId)}, {"socket_id", socketId}, {"time", Clock::instance().nowMs()}, {"data", data}};
+    const Json envelope{
+        {"request_id", toStd(requestId)}, {"socket_id", socketId}, {"time", Clock::instance().nowMs()}, {"data", data}};
     socket->emitEvent(type, Json::array({envelope}));
 }
 

@@ -41,7 +41,8 @@ QCoro::Task<> MainWindow::build()
         root->raise();
         root->requestActivate();
     } catch (const std::exception &error) {
-        insertLog(QStringLiteral("ensureInitialized catch ") + QString::fromUtf8(error.what()), {.err = true, .file = true});
+        insertLog(QStringLiteral("ensureInitialized catch ") + QString::fromUtf8(error.what()),
+                  {.err = true, .file = true});
         zarvoPrint(QString::fromUtf8(error.what()));
     }
     co_return;

@@ -63,11 +63,18 @@ bool DesktopScene::splitIntoMonitors(const QList<QRect> &monitors)
     for (const QRect &rect : monitors) {
         // 1 mm per 4 pixels: RandR wants a physical size, nothing here reads it.
         const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
-                                     .arg(rect.width()).arg(rect.width() / 4).arg(rect.height())
-                                     .arg(rect.height() / 4).arg(rect.x()).arg(rect.y());
-        const QStringList arguments{QStringLiteral("-display"), m_displayName, QStringLiteral("--setmonitor"),
+                                     .arg(rect.width())
+                                     .arg(rect.width() / 4)
+                                     .arg(rect.height())
+                                     .arg(rect.height() / 4)
+                                     .arg(rect.x())
+                                     .arg(rect.y());
+        const QStringList arguments{QStringLiteral("-display"),
+                                    m_displayName,
+                                    QStringLiteral("--setmonitor"),
                                     QStringLiteral("ZARVO-%1").arg(index),
-                                    geometry, index == 0 ? QStringLiteral("screen") : QStringLiteral("none")};
+                                    geometry,
+                                    index == 0 ? QStringLiteral("screen") : QStringLiteral("none")};
         if (QProcess::execute(QStringLiteral("xrandr"), arguments) != 0)
             return false;
         ++index;
@@ -78,7 +85,8 @@ bool DesktopScene::splitIntoMonitors(const QList<QRect> &monitors)
 QVariantList DesktopScene::monitorList() const
 {
     QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("-display"), m_displayName, QStringLiteral("--listmonitors")});
+    xrandr.start(QStringLiteral("xrandr"),
+                 {QStringLiteral("-display"), m_displayName, QStringLiteral("--listmonitors")});
     xrandr.waitForFinished(10000);
     // " 0: +*ZARVO-0 960/240x1080/270+0+0  screen"
     static const QRegularExpression line(QStringLiteral(R"(^\s*(\d+): \S+ (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+))"));
@@ -87,12 +95,11 @@ QVariantList DesktopScene::monitorList() const
         const auto match = line.match(text);
         if (!match.hasMatch())
             continue;
-        monitors.append(QVariantMap{{"id", match.captured(1).toInt()},
-                                    {"size", QVariantMap{{"width", match.captured(2).toInt()},
-                                                         {"height", match.captured(3).toInt()}}},
-                                    {"origin", QVariantMap{{"x", match.captured(4).toInt()},
-                                                           {"y", match.captured(5).toInt()}}},
-                                    {"scale", 1.0}});
+        monitors.append(QVariantMap{
+            {"id", match.captured(1).toInt()},
+            {"size", QVariantMap{{"width", match.captured(2).toInt()}, {"height", match.captured(3).toInt()}}},
+            {"origin", QVariantMap{{"x", match.captured(4).toInt()}, {"y", match.captured(5).toInt()}}},
+            {"scale", 1.0}});
     }
     return monitors;
 }

@@ -38,11 +38,11 @@ DeviceHarness::DeviceHarness(Settings settings) : m_settings(std::move(settings)
     options.url = socketio::socketIoUrl(m_settings.signallingUrl, QStringLiteral("/rtc"), {});
     m_socket = std::make_shared<socketio::SocketIoClient>(options);
     m_socket->onConnect([this](const Json &) {
-        send(QStringLiteral("join"), Json{{"deskUserUuid", toStd(m_settings.deviceCode)}, {"roomId", toStd(m_settings.deviceCode)}});
+        send(QStringLiteral("join"),
+             Json{{"deskUserUuid", toStd(m_settings.deviceCode)}, {"roomId", toStd(m_settings.deviceCode)}});
     });
-    m_socket->on(QStringLiteral("joinResult"), [this](const Json &arguments) {
-        m_joined = arguments.at(0).value("code", -1) == 0;
-    });
+    m_socket->on(QStringLiteral("joinResult"),
+                 [this](const Json &arguments) { m_joined = arguments.at(0).value("code", -1) == 0; });
     m_socket->on(QStringLiteral("startRtcResult"), [this](const Json &arguments) {
         const Json payload = arguments.at(0);
         if (payload.value("code", -1) == 0)
@@ -52,8 +52,9 @@ DeviceHarness::DeviceHarness(Settings settings) : m_settings(std::move(settings)
         const Json payload = arguments.at(0);
         const auto found = m_rtcMap.find(toQString(payload.at("sender")));
         if (found != m_rtcMap.end())
-            zarvo::detach([](QCoro::Task<bool> answer) -> QCoro::Task<> { co_await std::move(answer); }(
-                found->second->handleAnswer(toQString(payload.at("sdp").at("sdp")), 3)));
+            zarvo::detach([](QCoro::Task<bool> answer) -> QCoro::Task<> {
+                co_await std::move(answer);
+            }(found->second->handleAnswer(toQString(payload.at("sdp").at("sdp")), 3)));
     });
     m_socket->on(QStringLiteral("nativeWebRtcCandidate"), [this](const Json &arguments) {
         const Json payload = arguments.at(0);
@@ -68,12 +69,12 @@ DeviceHarness::DeviceHarness(Settings settings) : m_settings(std::move(settings)
             parsed.sdpMid = toQString(candidate["sdpMid"]);
         if (candidate.contains("sdpMLineIndex") && candidate["sdpMLineIndex"].is_number_integer())
             parsed.sdpMLineIndex = candidate["sdpMLineIndex"].get<int>();
-        zarvo::detach([](QCoro::Task<bool> added) -> QCoro::Task<> { co_await std::move(added); }(
-            found->second->handleAddIceCandidate(parsed)));
+        zarvo::detach([](QCoro::Task<bool> added) -> QCoro::Task<> {
+            co_await std::move(added);
+        }(found->second->handleAddIceCandidate(parsed)));
     });
-    m_socket->on(QStringLiteral("leaveRemoteResult"), [this](const Json &arguments) {
-        endSession(toQString(arguments.at(0).value("sender", "")));
-    });
+    m_socket->on(QStringLiteral("leaveRemoteResult"),
+                 [this](const Json &arguments) { endSession(toQString(arguments.at(0).value("sender", ""))); });
     m_socket->open();
 }
 
@@ -120,22 +121,25 @@ QCoro::Task<> DeviceHarness::startSession(Json data)
     const Json turn = Json::parse(data.value("turnServer", std::string("{}")), nullptr, false);
     co_await rtc->init(toQString(turn.value("urls", "")), toQString(turn.value("username", "")),
                        toQString(turn.value("credential", "")));
-    connect(rtc->peerConnection(), &PeerConnection::iceCandidate, this, [this, controller, controllerCode](const IceCandidate &candidate) {
-        localCandidates.append(candidate.candidate.value_or(QString()));
-        Json line{{"candidate", toStd(candidate.candidate.value_or(QString()))},
-                  {"sdpMid", candidate.sdpMid ? Json(toStd(*candidate.sdpMid)) : Json()},
-                  {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json()}};
-        send(QStringLiteral("nativeWebRtcCandidate"),
-             Json{{"candidate", line}, {"sender", toStd(m_socket->id())}, {"receiver", toStd(controller)},
-                  {"room_id", toStd(m_settings.deviceCode)}, {"deskUserUuid", toStd(m_settings.deviceCode)},
-                  {"remoteDeskUserUuid", toStd(controllerCode)}});
-    });
+    connect(rtc->peerConnection(), &PeerConnection::iceCandidate, this,
+            [this, controller, controllerCode](const IceCandidate &candidate) {
+                localCandidates.append(candidate.candidate.value_or(QString()));
+                Json line{{"candidate", toStd(candidate.candidate.value_or(QString()))},
+                          {"sdpMid", candidate.sdpMid ? Json(toStd(*candidate.sdpMid)) : Json()},
+                          {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json()}};
+                send(QStringLiteral("nativeWebRtcCandidate"), Json{{"candidate", line},
+                                                                   {"sender", toStd(m_socket->id())},
+                                                                   {"receiver", toStd(controller)},
+                                                                   {"room_id", toStd(m_settings.deviceCode)},
+                                                                   {"deskUserUuid", toStd(m_settings.deviceCode)},
+                                                                   {"remoteDeskUserUuid", toStd(controllerCode)}});
+            });
 
     if (m_screenStreams.isEmpty() && !m_capturing) {
         m_capturing = true;
         m_screenStreams = co_await captureScreenStreams(
-            m_settings.monitors, CaptureSettings{data.value("hide_cursor", false), toQString(data.value("audioInput", "")),
-                                                 m_settings.displayName});
+            m_settings.monitors, CaptureSettings{data.value("hide_cursor", false),
+                                                 toQString(data.value("audioInput", "")), m_settings.displayName});
         m_capturing = false;
     }
     if (!rtc)
@@ -149,10 +153,12 @@ QCoro::Task<> DeviceHarness::startSession(Json data)
     co_await changeResolutionRatio(newestSession(), textForm(data.value("resolutionRatio", Json())));
     co_await changeDegradationPreference(newestSession(), textForm(data.value("degradationPreference", Json())));
     co_await changeMaxFramerate(newestSession(), textForm(data.value("maxFramerate", Json())));
-    send(QStringLiteral("nativeWebRtcOffer"),
-         Json{{"room_id", toStd(m_settings.deviceCode)}, {"deskUserUuid", toStd(m_settings.deviceCode)},
-              {"remoteDeskUserUuid", toStd(controllerCode)}, {"sender", toStd(m_socket->id())},
-              {"receiver", toStd(controller)}, {"sdp", Json{{"type", "offer"}, {"sdp", toStd(offer->sdp)}}}});
+    send(QStringLiteral("nativeWebRtcOffer"), Json{{"room_id", toStd(m_settings.deviceCode)},
+                                                   {"deskUserUuid", toStd(m_settings.deviceCode)},
+                                                   {"remoteDeskUserUuid", toStd(controllerCode)},
+                                                   {"sender", toStd(m_socket->id())},
+                                                   {"receiver", toStd(controller)},
+                                                   {"sdp", Json{{"type", "offer"}, {"sdp", toStd(offer->sdp)}}}});
 }
 
 TuningTarget DeviceHarness::newestSession() const
@@ -184,11 +190,10 @@ void DeviceHarness::handleControllerText(const QString &controller, const QStrin
     else if (type == "changeDegradationPreference")
         zarvo::detach(changeDegradationPreference(newestSession(), val));
     else if (type == "changeRtcParamsBatch")
-        zarvo::detach(changeRtcParams(newestSession(), textForm(data.value("degradationPreference", Json())),
-                                      textForm(data.value("resolutionRatio", Json())),
-                                      textForm(data.value("maxBitrate", Json())),
-                                      textForm(data.value("maxFramerate", Json())),
-                                      textForm(data.value("minBitrate", Json()))));
+        zarvo::detach(
+            changeRtcParams(newestSession(), textForm(data.value("degradationPreference", Json())),
+                            textForm(data.value("resolutionRatio", Json())), textForm(data.value("maxBitrate", Json())),
+                            textForm(data.value("maxFramerate", Json())), textForm(data.value("minBitrate", Json()))));
     else if (type == "delayTest" && m_rtcMap.count(controller))
         m_rtcMap[controller]->handleDataChannelSend(
             "delayTestResult", zarvoGetRandomString(8),

@@ -43,10 +43,10 @@ public:
     void endSession(const QString &controller);
 
     // What happened, for the tests.
-    QStringList localCandidates;       // the candidate lines this side offered
-    QStringList controllerMessages;    // every text the controllers sent
-    QStringList openedSessions;        // controllers whose channel opened
-    QList<qint64> closeReportMs;       // when each close report came, on `clock`
+    QStringList localCandidates;     // the candidate lines this side offered
+    QStringList controllerMessages;  // every text the controllers sent
+    QStringList openedSessions;      // controllers whose channel opened
+    QList<qint64> closeReportMs;     // when each close report came, on `clock`
     QElapsedTimer clock;
 
 private:

@@ -16,8 +16,9 @@ MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide devic
     iceEnv = std::make_unique<zarvo::test::ScopedEnv>("ZARVODESK_ICE_ADDRESSES", QStringLiteral("127.0.0.1"));
     scene = std::make_unique<DesktopScene>(displayName());
     const int half = twoMonitors ? width / 2 : width;
-    const QList<QRect> monitors = twoMonitors ? QList<QRect>{QRect(0, 0, half, height), QRect(half, 0, width - half, height)}
-                                              : QList<QRect>{QRect(0, 0, width, height)};
+    const QList<QRect> monitors = twoMonitors
+                                      ? QList<QRect>{QRect(0, 0, half, height), QRect(half, 0, width - half, height)}
+                                      : QList<QRect>{QRect(0, 0, width, height)};
     if (!scene->ok() || !scene->splitIntoMonitors(monitors)) {
         m_problem = QStringLiteral("cannot split the display into monitors");
         return;
@@ -30,12 +31,11 @@ MediaStage::MediaStage(int width, int height, bool twoMonitors, DeviceSide devic
     // The service hands out these TURN credentials; characters that URLs reserve test the encoding.
     QFile secrets(devserver.dataDir() + QStringLiteral("/secrets.json"));
     secrets.open(QIODevice::WriteOnly);
-    secrets.write(QByteArray::fromStdString(
-        Json{{"signingSecret", kSigningSecret},
-             {"payloadKey", kPayloadKey},
-             {"turnUsername", kTurnUser},
-             {"turnPassword", kTurnPassword}}
-            .dump()));
+    secrets.write(QByteArray::fromStdString(Json{
+        {"signingSecret", kSigningSecret},
+        {"payloadKey", kPayloadKey},
+        {"turnUsername", kTurnUser},
+        {"turnPassword", kTurnPassword}}.dump()));
     secrets.close();
     secrets.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
@@ -95,8 +95,8 @@ MediaStage::~MediaStage()
 
 QString MediaStage::pageUrl(const QString &extraQuery) const
 {
-    return devserver.apiUrl() + QStringLiteral("/controller/?code=%1&password=%2&autoconnect=1&").arg(kDeviceCode, kPassword) +
-           extraQuery;
+    return devserver.apiUrl() +
+           QStringLiteral("/controller/?code=%1&password=%2&autoconnect=1&").arg(kDeviceCode, kPassword) + extraQuery;
 }
 
 QString MediaStage::turnQuery() const

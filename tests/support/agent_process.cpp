@@ -12,7 +12,8 @@ namespace zarvo::test {
 AgentProcess::AgentProcess(QString program, QProcess::ProcessChannelMode channels)
     : m_program(std::move(program)), m_environment(QProcessEnvironment::systemEnvironment())
 {
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "ZARVODESK_SERVICE_MANAGER", "INVOCATION_ID", "QT_QPA_PLATFORM"})
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "ZARVODESK_SERVICE_MANAGER", "INVOCATION_ID", "QT_QPA_PLATFORM"})
         m_environment.remove(QString::fromLatin1(name));
     setHome(m_home.path());
     m_process.setProcessChannelMode(channels);
@@ -68,10 +69,12 @@ void AgentProcess::start(const QStringList &arguments)
 
 bool AgentProcess::waitForExit(std::chrono::milliseconds timeout)
 {
-    return waitUntil([this] {
-        output();
-        return m_process.state() == QProcess::NotRunning;
-    }, timeout);
+    return waitUntil(
+        [this] {
+            output();
+            return m_process.state() == QProcess::NotRunning;
+        },
+        timeout);
 }
 
 bool AgentProcess::waitForOutput(const QString &fragment, std::chrono::milliseconds timeout)

@@ -6,7 +6,8 @@ namespace zarvo::test {
 
 DeploymentOverride::DeploymentOverride(const Values &values)
 {
-    m_env.push_back(std::make_unique<ScopedEnv>("ZARVODESK_DEPLOYMENT_FILE", QStringLiteral("/nonexistent/deployment.json")));
+    m_env.push_back(
+        std::make_unique<ScopedEnv>("ZARVODESK_DEPLOYMENT_FILE", QStringLiteral("/nonexistent/deployment.json")));
     const std::pair<const char *, QString> settings[] = {
         {"ZARVODESK_SIGN_SECRET", values.signSecret},
         {"ZARVODESK_PAYLOAD_KEY", values.payloadKey},

@@ -18,8 +18,8 @@ void DevserverProcess::start(quint16 apiPort, const QStringList &extraArguments)
         arguments << QStringLiteral("--free-ports");
     } else {
         const QString free = QStringLiteral("0");
-        arguments << QStringLiteral("--api-port") << QString::number(apiPort) << QStringLiteral("--storage-port") << free
-                  << QStringLiteral("--udp-port") << free << QStringLiteral("--turn-port") << free;
+        arguments << QStringLiteral("--api-port") << QString::number(apiPort) << QStringLiteral("--storage-port")
+                  << free << QStringLiteral("--udp-port") << free << QStringLiteral("--turn-port") << free;
     }
     m_node.start(QStringLiteral(ZARVO_SOURCE_DIR "/devserver/src/main.js"), arguments + extraArguments);
 }
@@ -51,7 +51,8 @@ Json DevserverProcess::adminPost(const QString &hook, const Json &body)
 
 void DevserverProcess::createAccount(const QString &deviceCode, const QString &password)
 {
-    const Json answer = adminPost(QStringLiteral("accounts"), Json{{"uuid", toStd(deviceCode)}, {"password", toStd(password)}});
+    const Json answer =
+        adminPost(QStringLiteral("accounts"), Json{{"uuid", toStd(deviceCode)}, {"password", toStd(password)}});
     if (answer.value("code", 0) != 200)
         throw std::runtime_error("the devserver refused the account: " + answer.dump());
 }
@@ -69,7 +70,8 @@ Json DevserverProcess::request(const QString &method, const QString &path, const
     try {
         return Json::parse(answer.toStdString());
     } catch (const Json::exception &) {
-        throw std::runtime_error("the devserver answered " + path.toStdString() + " with no JSON: " + answer.toStdString());
+        throw std::runtime_error("the devserver answered " + path.toStdString() +
+                                 " with no JSON: " + answer.toStdString());
     }
 }
 

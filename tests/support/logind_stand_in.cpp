@@ -75,15 +75,18 @@ void LogindStandIn::command(const Json &request)
     m_process.write(QByteArray::fromStdString(request.dump()) + '\n');
     const Json answer = readAnswer();
     if (!answer.value("ok", false))
-        throw std::runtime_error("logind stand-in refused " + request.dump() + ": " + answer.value("error", std::string()));
+        throw std::runtime_error("logind stand-in refused " + request.dump() + ": " +
+                                 answer.value("error", std::string()));
 }
 
 Json LogindStandIn::readAnswer()
 {
-    const bool answered = waitUntil([this] {
-        m_pending += m_process.readAllStandardOutput();
-        return m_pending.contains('\n') || m_process.state() != QProcess::Running;
-    }, kAnswerLimit);
+    const bool answered = waitUntil(
+        [this] {
+            m_pending += m_process.readAllStandardOutput();
+            return m_pending.contains('\n') || m_process.state() != QProcess::Running;
+        },
+        kAnswerLimit);
     const qsizetype end = m_pending.indexOf('\n');
     if (!answered || end < 0)
         throw std::runtime_error("the logind stand-in did not answer: " + log().toStdString());

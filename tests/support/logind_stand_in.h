@@ -9,15 +9,15 @@ namespace zarvo::test {
 
 // One login session as logind describes it.
 struct LoginSession {
-    QString id;                           // "c1"
-    QString user;                         // the user's name
+    QString id;    // "c1"
+    QString user;  // the user's name
     uint uid = 0;
-    QString display;                      // ":93"; empty for a session without X
-    QString type = QStringLiteral("x11");  // "x11", "wayland", "tty"
+    QString display;                                // ":93"; empty for a session without X
+    QString type = QStringLiteral("x11");           // "x11", "wayland", "tty"
     QString sessionClass = QStringLiteral("user");  // "user", "greeter"
     bool remote = false;
-    qint64 leader = 0;                    // the session leader's pid
-    QString runtimePath;                  // the user's runtime folder
+    qint64 leader = 0;    // the session leader's pid
+    QString runtimePath;  // the user's runtime folder
 };
 
 // A stand-in for systemd-logind on a private system bus (logind_stand_in.py): seat0, its sessions and

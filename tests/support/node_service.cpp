@@ -24,7 +24,8 @@ Json NodeService::start(const QString &script, const QStringList &arguments, std
     m_paused = false;
     m_process.setArguments(QStringList{script} + arguments);
     m_process.start();
-    const bool answered = waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, timeout);
+    const bool answered =
+        waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, timeout);
     if (!answered || !m_process.canReadLine()) {
         stop();
         throw std::runtime_error("node " + script.toStdString() + " did not get ready: " + log().toStdString());

@@ -19,8 +19,8 @@ PulseServer::PulseServer()
     m_daemon.start(QStringLiteral("pulseaudio"),
                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                     QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket, QStringLiteral("-L"),
-                    QStringLiteral("module-null-sink sink_name=zarvo_null"), QStringLiteral("-L"),
+                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket,
+                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=zarvo_null"), QStringLiteral("-L"),
                     QStringLiteral("module-always-sink")});
     m_ready = m_daemon.waitForStarted(5000) &&
               waitUntil([&] { return QFileInfo::exists(socket) || m_daemon.state() != QProcess::Running; },

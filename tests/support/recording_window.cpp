@@ -44,7 +44,8 @@ void RecordingWindow::pump()
             KeySym typed = NoSymbol;
             const int length = XLookupString(&event.xkey, text, sizeof text - 1, &typed, nullptr);
             const char *name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
-            m_keys.append({QString::fromLatin1(name ? name : "NoSymbol"), QString::fromLatin1(text, length), event.xkey.state});
+            m_keys.append(
+                {QString::fromLatin1(name ? name : "NoSymbol"), QString::fromLatin1(text, length), event.xkey.state});
         }
     }
 }

@@ -17,19 +17,22 @@ SystemBus::SystemBus()
     QFile config(configPath);
     if (!policy.open(QIODevice::ReadOnly) || !config.open(QIODevice::WriteOnly))
         return;
-    config.write(policy.readAll().replace("SOCKET_PATH", QFile::encodeName(m_dir.path() + QStringLiteral("/system_bus_socket"))));
+    config.write(policy.readAll().replace("SOCKET_PATH",
+                                          QFile::encodeName(m_dir.path() + QStringLiteral("/system_bus_socket"))));
     config.close();
 
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address=1")});
+    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + configPath,
+                                                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(5000))
         return;
     QByteArray printed;
-    waitUntil([&] {
-        printed += m_daemon.readAllStandardOutput();
-        return printed.contains('\n') || m_daemon.state() != QProcess::Running;
-    }, std::chrono::seconds(10));
+    waitUntil(
+        [&] {
+            printed += m_daemon.readAllStandardOutput();
+            return printed.contains('\n') || m_daemon.state() != QProcess::Running;
+        },
+        std::chrono::seconds(10));
     if (m_daemon.state() == QProcess::Running)
         m_address = QString::fromUtf8(printed.trimmed());
 }

@@ -26,8 +26,7 @@ ScopedEnv::~ScopedEnv()
 AgentTest::AgentTest()
     : m_config(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_home.path() + QStringLiteral("/config"))),
       m_state(std::make_unique<ScopedEnv>("XDG_STATE_HOME", m_home.path() + QStringLiteral("/state"))),
-      m_clock(std::make_unique<ManualClock>()),
-      m_native(std::make_unique<FakePlatform>())
+      m_clock(std::make_unique<ManualClock>()), m_native(std::make_unique<FakePlatform>())
 {
     Clock::setInstance(m_clock.get());
     ZarvoSimulatorPlatform::setInstance(m_native.get());

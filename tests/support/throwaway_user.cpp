@@ -162,15 +162,16 @@ ThrowawayUser::ThrowawayUser() : m_base(baseTemplate() + QStringLiteral("XXXXXX"
     {
         const FileLock accounts(registryDir() + QStringLiteral("/accounts.lock"));
         for (int attempt = 0; attempt < 5 && m_name.isEmpty(); ++attempt) {
-            const QString name = QLatin1String(kNamePrefix) +
-                                 QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
+            const QString name =
+                QLatin1String(kNamePrefix) +
+                QString::number(QRandomGenerator::global()->bounded(0x1000000), 16).rightJustified(6, u'0');
             const int fd = claim(name);
             if (fd < 0)
                 continue;
-            const ToolResult made = runTool(
-                QStringLiteral("useradd"),
-                {QStringLiteral("--system"), QStringLiteral("--user-group"), QStringLiteral("--no-create-home"),
-                 QStringLiteral("--home-dir"), home(), QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name});
+            const ToolResult made = runTool(QStringLiteral("useradd"),
+                                            {QStringLiteral("--system"), QStringLiteral("--user-group"),
+                                             QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"), home(),
+                                             QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name});
             if (made.exitCode == 0) {
                 m_name = name;
                 m_claim = fd;
@@ -202,7 +203,7 @@ void ThrowawayUser::makeFolders()
     m_gid = account->pw_gid;
     // The user reaches its folders through the base, which it cannot list.
     QFile::setPermissions(m_base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                              QFileDevice::ExeGroup | QFileDevice::ExeOther);
+                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
     for (const QString &folder : {home(), runtimeDir()}) {
         if (!QDir().mkdir(folder) || ::chown(QFile::encodeName(folder).constData(), m_uid, m_gid) != 0 ||
             ::chmod(QFile::encodeName(folder).constData(), 0700) != 0)

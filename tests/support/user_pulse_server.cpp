@@ -19,12 +19,16 @@ UserPulseServer::UserPulseServer(const ThrowawayUser &user)
     // The native protocol's defaults: the socket under XDG_RUNTIME_DIR, cookie authentication.
     startAsUser(m_daemon, user, loginEnvironment(user), QStringLiteral("pulseaudio"),
                 {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                 QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
-                 QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=zarvo_null")});
+                 QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
+                 QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
+                 QStringLiteral("module-null-sink sink_name=zarvo_null")});
     m_ready = m_daemon.waitForStarted(5000) &&
-              waitUntil([&] {
-                  return (QFileInfo::exists(m_socket) && QFileInfo::exists(m_cookie)) || m_daemon.state() != QProcess::Running;
-              }, std::chrono::seconds(10)) &&
+              waitUntil(
+                  [&] {
+                      return (QFileInfo::exists(m_socket) && QFileInfo::exists(m_cookie)) ||
+                             m_daemon.state() != QProcess::Running;
+                  },
+                  std::chrono::seconds(10)) &&
               m_daemon.state() == QProcess::Running;
 }
 

@@ -17,8 +17,8 @@ std::optional<QString> runXauth(const QString &file, const QByteArray &commands)
 {
     QProcess xauth;
     xauth.setProcessChannelMode(QProcess::MergedChannels);
-    xauth.start(QStringLiteral("xauth"), {QStringLiteral("-q"), QStringLiteral("-f"), file, QStringLiteral("source"),
-                                          QStringLiteral("-")});
+    xauth.start(QStringLiteral("xauth"),
+                {QStringLiteral("-q"), QStringLiteral("-f"), file, QStringLiteral("source"), QStringLiteral("-")});
     xauth.write(commands);
     xauth.closeWriteChannel();
     if (!xauth.waitForFinished(10000) || xauth.exitStatus() != QProcess::NormalExit || xauth.exitCode() != 0)
@@ -45,7 +45,8 @@ QString newXCookie()
 
 void addXCookie(const QString &file, const QString &display, const QString &cookie)
 {
-    if (const auto failure = runXauth(file, QStringLiteral("add %1 MIT-MAGIC-COOKIE-1 %2\n").arg(display, cookie).toLatin1()))
+    if (const auto failure =
+            runXauth(file, QStringLiteral("add %1 MIT-MAGIC-COOKIE-1 %2\n").arg(display, cookie).toLatin1()))
         throw std::runtime_error("xauth cannot add to " + file.toStdString() + ": " + failure->toStdString());
 }
 

@@ -9,17 +9,19 @@ XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArgumen
 {
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     m_server.start(QStringLiteral("Xvfb"),
-                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-noreset"),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
+                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                               QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
                        serverArguments);
     if (!m_server.waitForStarted(5000))
         return;
     QByteArray number;
-    waitUntil([&] {
-        number += m_server.readAllStandardOutput();
-        return number.contains('\n') || m_server.state() != QProcess::Running;
-    }, std::chrono::seconds(10));
+    waitUntil(
+        [&] {
+            number += m_server.readAllStandardOutput();
+            return number.contains('\n') || m_server.state() != QProcess::Running;
+        },
+        std::chrono::seconds(10));
     if (number.trimmed().isEmpty())
         return;
     m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());

@@ -19,9 +19,8 @@ QCoro::Task<QVariant> copyToClipboard(std::shared_ptr<ClipboardOwner> clipboard,
 void addClipboardMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop)
 {
     const auto clipboard = std::make_shared<ClipboardOwner>(desktop);
-    methods.insert(QStringLiteral("copyToClipboard"), [clipboard](QVariantMap arguments) {
-        return copyToClipboard(clipboard, std::move(arguments));
-    });
+    methods.insert(QStringLiteral("copyToClipboard"),
+                   [clipboard](QVariantMap arguments) { return copyToClipboard(clipboard, std::move(arguments)); });
 }
 
 }  // namespace zarvo

@@ -17,7 +17,8 @@ constexpr long kRequestOverhead = 1024;
 
 long largestProperty(Display *display)
 {
-    const long units = XExtendedMaxRequestSize(display) > 0 ? XExtendedMaxRequestSize(display) : XMaxRequestSize(display);
+    const long units =
+        XExtendedMaxRequestSize(display) > 0 ? XExtendedMaxRequestSize(display) : XMaxRequestSize(display);
     return units * 4 - kRequestOverhead;
 }
 

@@ -42,11 +42,13 @@ QCoro::Task<QVariant> removeDisplay(std::shared_ptr<DesktopContext> desktop, QVa
 
 void addDisplayMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop)
 {
-    methods.insert(QStringLiteral("getAllScreenResolutions"), [desktop](QVariantMap) { return getAllScreenResolutions(desktop); });
+    methods.insert(QStringLiteral("getAllScreenResolutions"),
+                   [desktop](QVariantMap) { return getAllScreenResolutions(desktop); });
     methods.insert(QStringLiteral("updateMonitors"), [desktop](QVariantMap) { return updateMonitors(desktop); });
     methods.insert(QStringLiteral("initParsecVdd"), [desktop](QVariantMap) { return initParsecVdd(desktop); });
     methods.insert(QStringLiteral("createDisplay"), [desktop](QVariantMap) { return createDisplay(desktop); });
-    methods.insert(QStringLiteral("removeDisplay"), [desktop](QVariantMap arguments) { return removeDisplay(desktop, std::move(arguments)); });
+    methods.insert(QStringLiteral("removeDisplay"),
+                   [desktop](QVariantMap arguments) { return removeDisplay(desktop, std::move(arguments)); });
 }
 
 }  // namespace zarvo

@@ -2,7 +2,6 @@
 
 #include "core/wake_signal.h"
 
-
 namespace zarvo {
 
 InputQueue::Turn::~Turn()

@@ -167,7 +167,8 @@ KeyboardInjector::Spare *KeyboardInjector::chooseSpare(_XDisplay *display)
     // A free spare, else the one unused longest that is not held down.
     Spare *chosen = nullptr;
     for (Spare &spare : m_spares) {
-        const bool held = std::any_of(m_held.cbegin(), m_held.cend(), [&](const auto &entry) { return entry.second == spare.keycode; });
+        const bool held = std::any_of(m_held.cbegin(), m_held.cend(),
+                                      [&](const auto &entry) { return entry.second == spare.keycode; });
         if (!held && (!chosen || spare.lastUse < chosen->lastUse))
             chosen = &spare;
     }

@@ -80,7 +80,8 @@ void addKeyboardMethods(NativeMethods &methods, const std::shared_ptr<DesktopCon
                          keysymArgument(arguments, QStringLiteral("modifierCode"))},
                         false);
     });
-    methods.insert(QStringLiteral("simulateCtrlV"), [desktop, keyboard](QVariantMap) { return simulateCtrlV(desktop, keyboard); });
+    methods.insert(QStringLiteral("simulateCtrlV"),
+                   [desktop, keyboard](QVariantMap) { return simulateCtrlV(desktop, keyboard); });
 }
 
 }  // namespace zarvo

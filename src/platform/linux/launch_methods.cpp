@@ -35,9 +35,8 @@ QCoro::Task<QVariant> getDesktopSession(QVariantMap)
 
 void addLaunchMethods(NativeMethods &methods, std::shared_ptr<SessionUiLauncher> launcher)
 {
-    methods.insert(QStringLiteral("launchApp"), [launcher](QVariantMap arguments) {
-        return launchApp(launcher, std::move(arguments));
-    });
+    methods.insert(QStringLiteral("launchApp"),
+                   [launcher](QVariantMap arguments) { return launchApp(launcher, std::move(arguments)); });
     methods.insert(QStringLiteral("getDesktopSession"), getDesktopSession);
 }
 

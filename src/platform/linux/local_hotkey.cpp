@@ -37,12 +37,8 @@ unsigned int numLockMask(Display *display)
 
 LocalHotkey::LocalHotkey(std::shared_ptr<DesktopContext> desktop, _XDisplay *display, unsigned long keysym,
                          unsigned int modifiers, std::function<void()> pressed)
-    : m_desktop(std::move(desktop)),
-      m_display(display),
-      m_generation(m_desktop->x11.generation()),
-      m_keycode(XKeysymToKeycode(display, keysym)),
-      m_modifiers(modifiers),
-      m_numLock(numLockMask(display))
+    : m_desktop(std::move(desktop)), m_display(display), m_generation(m_desktop->x11.generation()),
+      m_keycode(XKeysymToKeycode(display, keysym)), m_modifiers(modifiers), m_numLock(numLockMask(display))
 {
     if (m_keycode == 0)
         throw NativeError(QStringLiteral("the keyboard has no key for the privacy screen's combination"));

@@ -82,7 +82,8 @@ void LogFileWriter::rotate()
 {
     QFile::remove(m_path + QLatin1Char('.') + QString::number(m_keep));
     for (int index = m_keep - 1; index >= 1; --index)
-        QFile::rename(m_path + QLatin1Char('.') + QString::number(index), m_path + QLatin1Char('.') + QString::number(index + 1));
+        QFile::rename(m_path + QLatin1Char('.') + QString::number(index),
+                      m_path + QLatin1Char('.') + QString::number(index + 1));
     QFile::rename(m_path, m_path + QStringLiteral(".1"));
 }
 

@@ -32,8 +32,8 @@ QList<Monitor> randrMonitors(Display *display)
         XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
     for (int i = 0; list && i < count; ++i) {
         const XRRMonitorInfo &info = list.get()[i];
-        monitors.append({0, atomName(display, info.name), QRect(info.x, info.y, info.width, info.height),
-                         bool(info.primary), 1.0});
+        monitors.append(
+            {0, atomName(display, info.name), QRect(info.x, info.y, info.width, info.height), bool(info.primary), 1.0});
     }
     return monitors;
 }
@@ -55,7 +55,8 @@ QList<Monitor> readMonitors(_XDisplay *display)
     QList<Monitor> monitors = hasRandrMonitors(display) ? randrMonitors(display) : QList<Monitor>();
     if (monitors.isEmpty()) {
         const int screen = DefaultScreen(display);
-        monitors.append({0, "screen", QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)), true, 1.0});
+        monitors.append(
+            {0, "screen", QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)), true, 1.0});
     }
     std::sort(monitors.begin(), monitors.end(), [](const Monitor &a, const Monitor &b) {
         if (a.primary != b.primary)
@@ -76,8 +77,8 @@ QVariantMap monitorRecord(const Monitor &monitor)
     return {{QStringLiteral("id"), monitor.id},
             {QStringLiteral("size"), QVariantMap{{QStringLiteral("width"), monitor.geometry.width()},
                                                  {QStringLiteral("height"), monitor.geometry.height()}}},
-            {QStringLiteral("origin"), QVariantMap{{QStringLiteral("x"), monitor.geometry.x()},
-                                                   {QStringLiteral("y"), monitor.geometry.y()}}},
+            {QStringLiteral("origin"),
+             QVariantMap{{QStringLiteral("x"), monitor.geometry.x()}, {QStringLiteral("y"), monitor.geometry.y()}}},
             {QStringLiteral("scale"), monitor.scale}};
 }
 

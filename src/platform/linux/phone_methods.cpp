@@ -5,11 +5,11 @@ namespace zarvo {
 
 void addPhoneMethods(NativeMethods &methods)
 {
-    const QStringList names{QStringLiteral("phoneMouseDown"),      QStringLiteral("phoneMouseUp"),
-                            QStringLiteral("phoneMouseMove"),      QStringLiteral("phoneMenuButton"),
-                            QStringLiteral("phoneHomeButton"),     QStringLiteral("phoneBackButton"),
-                            QStringLiteral("phoneVolumeShow"),     QStringLiteral("phoneVolumeDown"),
-                            QStringLiteral("phoneVolumeUp"),       QStringLiteral("phoneShowGlobalMask"),
+    const QStringList names{QStringLiteral("phoneMouseDown"),       QStringLiteral("phoneMouseUp"),
+                            QStringLiteral("phoneMouseMove"),       QStringLiteral("phoneMenuButton"),
+                            QStringLiteral("phoneHomeButton"),      QStringLiteral("phoneBackButton"),
+                            QStringLiteral("phoneVolumeShow"),      QStringLiteral("phoneVolumeDown"),
+                            QStringLiteral("phoneVolumeUp"),        QStringLiteral("phoneShowGlobalMask"),
                             QStringLiteral("phoneRemoveGlobalMask")};
     for (const QString &name : names) {
         methods.insert(name, [name](QVariantMap) -> QCoro::Task<QVariant> {

@@ -41,7 +41,8 @@ QCoro::Task<QVariant> mouseMoveAbs(std::shared_ptr<DesktopContext> desktop, QVar
     const int screenId = integerArgument(arguments, QStringLiteral("screenId"));
     const InputQueue::Turn turn = co_await desktop->input.take();
     const QList<Monitor> monitors = co_await desktop->currentMonitors();
-    const auto monitor = std::find_if(monitors.cbegin(), monitors.cend(), [&](const Monitor &m) { return m.id == screenId; });
+    const auto monitor =
+        std::find_if(monitors.cbegin(), monitors.cend(), [&](const Monitor &m) { return m.id == screenId; });
     if (monitor == monitors.cend())
         throw NativeError(QStringLiteral("there is no screen with id ") + QString::number(screenId));
     Display *display = co_await desktop->x11.display();
@@ -89,15 +90,18 @@ QCoro::Task<QVariant> mouseScroll(std::shared_ptr<DesktopContext> desktop, std::
 void addButton(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop, const QString &name,
                unsigned int button)
 {
-    methods.insert(name + QStringLiteral("ButtonPress"), [desktop, button](QVariantMap) { return pressButton(desktop, button, true); });
-    methods.insert(name + QStringLiteral("ButtonRelease"), [desktop, button](QVariantMap) { return pressButton(desktop, button, false); });
+    methods.insert(name + QStringLiteral("ButtonPress"),
+                   [desktop, button](QVariantMap) { return pressButton(desktop, button, true); });
+    methods.insert(name + QStringLiteral("ButtonRelease"),
+                   [desktop, button](QVariantMap) { return pressButton(desktop, button, false); });
 }
 
 }  // namespace
 
 void addPointerMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop)
 {
-    methods.insert(QStringLiteral("mouseMoveAbs"), [desktop](QVariantMap arguments) { return mouseMoveAbs(desktop, std::move(arguments)); });
+    methods.insert(QStringLiteral("mouseMoveAbs"),
+                   [desktop](QVariantMap arguments) { return mouseMoveAbs(desktop, std::move(arguments)); });
     addButton(methods, desktop, QStringLiteral("mouseLeft"), kLeftButton);
     addButton(methods, desktop, QStringLiteral("mouseRight"), kRightButton);
     addButton(methods, desktop, QStringLiteral("mouseMiddle"), kMiddleButton);

@@ -18,9 +18,8 @@ QCoro::Task<QVariant> changePrivacyScreen(std::shared_ptr<PrivacyScreen> privacy
 void addPrivacyMethods(NativeMethods &methods, const std::shared_ptr<DesktopContext> &desktop)
 {
     const auto privacy = std::make_shared<PrivacyScreen>(desktop);
-    methods.insert(QStringLiteral("changePrivacyScreen"), [privacy](QVariantMap arguments) {
-        return changePrivacyScreen(privacy, std::move(arguments));
-    });
+    methods.insert(QStringLiteral("changePrivacyScreen"),
+                   [privacy](QVariantMap arguments) { return changePrivacyScreen(privacy, std::move(arguments)); });
 }
 
 }  // namespace zarvo

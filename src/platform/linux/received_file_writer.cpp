@@ -92,7 +92,8 @@ WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, con
     QString chosen;
     FileDescriptor file(createFreeName(folder.get(), name, chosen));
     if (file.get() < 0) {
-        outcome.error = systemError(QStringLiteral("cannot create a file for ") + name + QStringLiteral(" in ") + folderPath);
+        outcome.error =
+            systemError(QStringLiteral("cannot create a file for ") + name + QStringLiteral(" in ") + folderPath);
         return outcome;
     }
     if (!writeAll(file.get(), bytes) || !file.close()) {

@@ -43,7 +43,8 @@ std::optional<XAuthCookie> xauthCookieFrom(const QByteArray &contents, const QBy
 {
     const QByteArray number = displayNumber(display);
     QByteArray buffer = contents;
-    std::unique_ptr<FILE, FileCloser> stream(buffer.isEmpty() ? nullptr : fmemopen(buffer.data(), size_t(buffer.size()), "rb"));
+    std::unique_ptr<FILE, FileCloser> stream(buffer.isEmpty() ? nullptr
+                                                              : fmemopen(buffer.data(), size_t(buffer.size()), "rb"));
     if (!stream || number.isEmpty())
         return std::nullopt;
     while (std::unique_ptr<Xauth, XauthCloser> entry{XauReadAuth(stream.get())}) {
@@ -73,7 +74,8 @@ QCoro::Task<SessionDisplayAddress> findSessionDisplay()
     const QString authority = findXAuthority(session->uid, session->display, session->home);
     if (authority.isEmpty())
         co_return address;
-    const FileRead read = co_await QtConcurrent::run(readFileAsUser, uid_t(session->uid), authority, kLargestXAuthority);
+    const FileRead read =
+        co_await QtConcurrent::run(readFileAsUser, uid_t(session->uid), authority, kLargestXAuthority);
     if (read.bytes)
         address.cookie = xauthCookieFrom(*read.bytes, address.name);
     else

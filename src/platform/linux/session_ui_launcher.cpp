@@ -60,7 +60,8 @@ QProcessEnvironment sessionEnvironment(const DesktopSession &session, const QPro
 
 SessionUiLauncher::SessionUiLauncher()
 {
-    connect(&DesktopSessionTracker::instance(), &DesktopSessionTracker::changed, this, &SessionUiLauncher::onSessionChanged);
+    connect(&DesktopSessionTracker::instance(), &DesktopSessionTracker::changed, this,
+            &SessionUiLauncher::onSessionChanged);
 }
 
 SessionUiLauncher::~SessionUiLauncher()
@@ -110,13 +111,14 @@ bool SessionUiLauncher::startInSession(const DesktopSession &session)
 {
     const QString xauthority = findXAuthority(session.uid, session.display, session.home);
     // The environment reaches the UI through runuser, never on a command line others could read.
-    const QStringList arguments = QStringList{QStringLiteral("-u"), session.user, QStringLiteral("--"),
-                                              QCoreApplication::applicationFilePath()} +
-                                  uiArguments(m_wsPort);
+    const QStringList arguments =
+        QStringList{QStringLiteral("-u"), session.user, QStringLiteral("--"), QCoreApplication::applicationFilePath()} +
+        uiArguments(m_wsPort);
     return startProcess(QStringLiteral("runuser"), arguments, sessionEnvironment(session, m_handedOn, xauthority));
 }
 
-bool SessionUiLauncher::startProcess(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+bool SessionUiLauncher::startProcess(const QString &program, const QStringList &arguments,
+                                     const QProcessEnvironment &environment)
 {
     endUi();
     m_ui = std::make_unique<QProcess>();
@@ -193,7 +195,8 @@ void SessionUiLauncher::endUi()
 
 void SessionUiLauncher::forgetEnded(QProcess *ended)
 {
-    const auto found = std::find_if(m_ending.begin(), m_ending.end(), [ended](const auto &process) { return process.get() == ended; });
+    const auto found =
+        std::find_if(m_ending.begin(), m_ending.end(), [ended](const auto &process) { return process.get() == ended; });
     if (found == m_ending.end())
         return;
     // It may be inside its own signal.

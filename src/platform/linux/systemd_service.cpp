@@ -68,7 +68,8 @@ QCoro::Task<QVariant> registerService(QVariantMap)
         co_return false;
     }
     const QStringList reloadArguments{QStringLiteral("daemon-reload")};
-    const QStringList enableArguments{QStringLiteral("enable"), QStringLiteral("--now"), QString::fromLatin1(kServiceUnitName)};
+    const QStringList enableArguments{QStringLiteral("enable"), QStringLiteral("--now"),
+                                      QString::fromLatin1(kServiceUnitName)};
     const CommandResult reload = co_await systemctl(reloadArguments);
     const CommandResult enable = co_await systemctl(enableArguments);
     if (reload.exitCode != 0 || enable.exitCode != 0)
@@ -93,7 +94,8 @@ QCoro::Task<QVariant> setServiceStartupType(QVariantMap request)
 QCoro::Task<QVariant> stopService(QVariantMap)
 {
     requireSystemd();
-    const QStringList arguments{QStringLiteral("stop"), QStringLiteral("--no-block"), QString::fromLatin1(kServiceUnitName)};
+    const QStringList arguments{QStringLiteral("stop"), QStringLiteral("--no-block"),
+                                QString::fromLatin1(kServiceUnitName)};
     const CommandResult result = co_await systemctl(arguments);
     co_return result.exitCode;
 }

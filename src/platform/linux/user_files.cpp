@@ -89,7 +89,7 @@ FileRead readRegularFile(const QString &path, qint64 limit)
 
 FileRead readFileAsUser(uid_t uid, const QString &path, qint64 limit)
 {
-    passwd entry {};
+    passwd entry{};
     passwd *account = nullptr;
     char buffer[4096];
     if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &account) != 0 || !account)

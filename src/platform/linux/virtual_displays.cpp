@@ -51,7 +51,8 @@ Room findRoom(Display *display)
     const std::unique_ptr<XRRScreenResources, ResourcesDeleter> resources(
         XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display)));
     for (int i = 0; resources && i < resources->ncrtc; ++i) {
-        const std::unique_ptr<XRRCrtcInfo, CrtcDeleter> crtc(XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]));
+        const std::unique_ptr<XRRCrtcInfo, CrtcDeleter> crtc(
+            XRRGetCrtcInfo(display, resources.get(), resources->crtcs[i]));
         if (!crtc || crtc->mode == None)
             continue;
         shown |= QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height));
@@ -159,7 +160,8 @@ bool removeVirtualDisplay(_XDisplay *display, int id)
     if (name == None)
         return false;
     const QList<Monitor> monitors = readMonitors(display);
-    const bool present = std::any_of(monitors.cbegin(), monitors.cend(), [&](const Monitor &m) { return m.name == virtualName(id); });
+    const bool present =
+        std::any_of(monitors.cbegin(), monitors.cend(), [&](const Monitor &m) { return m.name == virtualName(id); });
     if (!present)
         return false;
     XErrorTrap trap(display);

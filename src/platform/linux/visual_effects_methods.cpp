@@ -70,9 +70,8 @@ QCoro::Task<QVariant> disableVisualEffects(std::shared_ptr<AnimationState> state
 void addVisualEffectsMethods(NativeMethods &methods)
 {
     const auto state = std::make_shared<AnimationState>();
-    methods.insert(QStringLiteral("disableVisualEffects"), [state](QVariantMap arguments) {
-        return disableVisualEffects(state, std::move(arguments));
-    });
+    methods.insert(QStringLiteral("disableVisualEffects"),
+                   [state](QVariantMap arguments) { return disableVisualEffects(state, std::move(arguments)); });
 }
 
 }  // namespace zarvo

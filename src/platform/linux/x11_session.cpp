@@ -79,11 +79,12 @@ void X11Session::adopt(DisplayHandle display, SessionDisplayAddress address)
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { dispatchEvents(); });
     // A request that waited for its reply may have read events into Xlib's queue without the socket
     // showing it: handle them before the loop sleeps.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, m_notifier.get(), [this] {
-        Display *display = m_display.get();
-        if (display && !displayLost(display) && XEventsQueued(display, QueuedAlready) > 0)
-            dispatchEvents();
-    });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, m_notifier.get(),
+                     [this] {
+                         Display *display = m_display.get();
+                         if (display && !displayLost(display) && XEventsQueued(display, QueuedAlready) > 0)
+                             dispatchEvents();
+                     });
 }
 
 void X11Session::drop()

@@ -24,10 +24,11 @@ protected:
     bool screensShowing(int page, int screens, const QString &size)
     {
         return stage.browser->waitFor(
-            page, QStringLiteral("Object.values(zarvo.screens).filter(s => s.frames > 5 && `${s.width}x${s.height}` === '%1')"
-                                 ".length === %2")
-                      .arg(size)
-                      .arg(screens));
+            page,
+            QStringLiteral("Object.values(zarvo.screens).filter(s => s.frames > 5 && `${s.width}x${s.height}` === '%1')"
+                           ".length === %2")
+                .arg(size)
+                .arg(screens));
     }
     bool noSessionLeft()
     {
@@ -45,9 +46,11 @@ protected:
             if (!line.contains("创建offer成功"))
                 device.append(line.left(300));
         }
-        return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
-                                                    "document.getElementById('log').textContent;")
-                              .dump() +
+        return "page: " +
+               stage.browser
+                   ->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                                "document.getElementById('log').textContent;")
+                   .dump() +
                "\ndevice:\n" + device.mid(std::max<qsizetype>(0, device.size() - 60)).join('\n').toStdString();
     }
     QString streamIdOfScreen(int screenIndex) const
@@ -72,16 +75,19 @@ TEST_F(MediaEndToEndTest, ControllerSeesEachScreenHearsTheSoundAndTalksBothWays)
     const Json screens = stage.browser->eval(page, "return zarvo.screens;");
     ASSERT_TRUE(screens.contains(toStd(streamIdOfScreen(0)))) << screens.dump();
     EXPECT_LT(test::colourDistance(test::colourOf(toQString(screens[toStd(streamIdOfScreen(0))]["colour"])),
-                                   MediaStage::kLeftColour), 60);
+                                   MediaStage::kLeftColour),
+              60);
     EXPECT_LT(test::colourDistance(test::colourOf(toQString(screens[toStd(streamIdOfScreen(1))]["colour"])),
-                                   MediaStage::kRightColour), 60);
+                                   MediaStage::kRightColour),
+              60);
 
     EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"));
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.audioTracks;"), 1);
 
     // Both channels carry messages: the page's to the device, the device's "MessageChannel" back.
     stage.browser->eval(page, "return zarvo.send('delayTest', {id: 7});");
-    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
+    ASSERT_TRUE(
+        stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
     EXPECT_TRUE(stage.device->controllerMessages.join('\n').contains("\"delayTest\""));
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.received[0].msgType;"), "dataChannelOk");
     // Whether "MessageChannel" was still connecting when the page's channel opened (then the first
@@ -153,7 +159,8 @@ TEST_F(MediaEndToEndTest, AClosedChannelOrAGonePeerIsReportedAtOnce)
     ASSERT_TRUE(stage.browser->waitFor(first, "zarvo.dataChannelOk"));
     qint64 before = stage.device->clock.elapsed();
     stage.browser->eval(first, "zarvo.closeControlChannel(); return true;");
-    ASSERT_TRUE(zarvo::test::waitUntil([&] { return !stage.device->closeReportMs.isEmpty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        zarvo::test::waitUntil([&] { return !stage.device->closeReportMs.isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_LT(stage.device->closeReportMs.last() - before, 2000);
     EXPECT_TRUE(noSessionLeft());
 
@@ -162,8 +169,8 @@ TEST_F(MediaEndToEndTest, AClosedChannelOrAGonePeerIsReportedAtOnce)
     const qsizetype reports = stage.device->closeReportMs.size();
     before = stage.device->clock.elapsed();
     stage.browser->eval(second, "zarvo.closePeer(); return true;");  // the transport goes, signalling stays
-    ASSERT_TRUE(zarvo::test::waitUntil([&] { return stage.device->closeReportMs.size() > reports; },
-                                       std::chrono::seconds(15)))
+    ASSERT_TRUE(
+        zarvo::test::waitUntil([&] { return stage.device->closeReportMs.size() > reports; }, std::chrono::seconds(15)))
         << diagnostics(second);
     RecordProperty("reportAfterPeerClosedMs", int(stage.device->closeReportMs.last() - before));
     EXPECT_TRUE(noSessionLeft());

@@ -18,7 +18,6 @@ namespace zarvo::test {
 // launches its UI process there. Both are stopped with the object.
 class AgentDevice {
 public:
-
     AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage);
     ~AgentDevice();
     AgentDevice(const AgentDevice &) = delete;

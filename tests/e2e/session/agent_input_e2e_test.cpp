@@ -70,12 +70,14 @@ TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
     // Received files are the desktop user's, in that user's download folder.
     run("return zarvo.sendFile('../report.txt', 'x'.repeat(40000) + 'end');");
     const QString received = stage.userDesktop->user().home() + "/Downloads/report.txt";
-    EXPECT_TRUE(test::waitUntil([&] { return QFile(received).size() == 40003; }, 10s)) << device->output().right(3000).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return QFile(received).size() == 40003; }, 10s))
+        << device->output().right(3000).toStdString();
     EXPECT_EQ(QFileInfo(received).ownerId(), stage.userDesktop->user().uid());
 
     // A delay test is answered on the agent's channel.
     run("return zarvo.send('delayTest', {id: 7});");
-    EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
+    EXPECT_TRUE(
+        stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
 }
 
 TEST_F(AgentInputTest, AHeightRequestScalesThePicturesAndKeysHeldAtTheEndAreReleased)

@@ -20,7 +20,8 @@ TEST_F(AgentSessionTest, AControllerSeesTheScreensAndHearsTheSoundUntilItLeaves)
     // own window opens) in the other.
     QList<int> distancesToRight;
     for (const Json &colour : screens)
-        distancesToRight.append(rtc::test::colourDistance(rtc::test::colourOf(toQString(colour)), MediaStage::kRightColour));
+        distancesToRight.append(
+            rtc::test::colourDistance(rtc::test::colourOf(toQString(colour)), MediaStage::kRightColour));
     std::sort(distancesToRight.begin(), distancesToRight.end());
     EXPECT_LT(distancesToRight[0], 60) << screens.dump();
     EXPECT_GT(distancesToRight[1], 200) << screens.dump();
@@ -71,7 +72,8 @@ TEST_F(AgentSessionTest, AControllerThatNeverOpensItsChannelIsDroppedWithItsConn
 {
     const int page = openController("screens=0&noChannel=1");
     ASSERT_TRUE(screensShowing(page, 1, "960x1080")) << diagnostics(page);
-    ASSERT_TRUE(test::waitUntil([&] { return device->output().contains("session timed out without an open channel"); }, 40s));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return device->output().contains("session timed out without an open channel"); }, 40s));
     // The agent stopped sending: the controller's connection goes down.
     EXPECT_TRUE(stage.browser->waitFor(page, "['disconnected', 'failed', 'closed'].includes(zarvo.iceState)", 20s))
         << diagnostics(page);

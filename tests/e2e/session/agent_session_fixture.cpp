@@ -22,7 +22,8 @@ void AgentSessionTest::expectMachineReady()
 
 void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
 {
-    storeDeviceAccount(desktop.user(), QString::fromLatin1(MediaStage::kDeviceCode), QString::fromLatin1(MediaStage::kPassword));
+    storeDeviceAccount(desktop.user(), QString::fromLatin1(MediaStage::kDeviceCode),
+                       QString::fromLatin1(MediaStage::kPassword));
     logind.addSession(desktop.loginSession(id));
     logind.activate(id);
 }
@@ -59,26 +60,30 @@ int AgentSessionTest::openController(const QString &query)
 bool AgentSessionTest::screensShowing(int page, int screens, const QString &size)
 {
     return stage.browser->waitFor(
-        page, QStringLiteral("Object.values(zarvo.screens).filter(s => s.frames > 5 && `${s.width}x${s.height}` === '%1')"
-                             ".length === %2")
-                  .arg(size)
-                  .arg(screens));
+        page,
+        QStringLiteral("Object.values(zarvo.screens).filter(s => s.frames > 5 && `${s.width}x${s.height}` === '%1')"
+                       ".length === %2")
+            .arg(size)
+            .arg(screens));
 }
 
 bool AgentSessionTest::sessionOver(int page)
 {
     return stage.browser->waitFor(
-        page, "zarvo.status === 'ended by the device' || ['disconnected', 'failed', 'closed'].includes(zarvo.iceState)", 20s);
+        page, "zarvo.status === 'ended by the device' || ['disconnected', 'failed', 'closed'].includes(zarvo.iceState)",
+        20s);
 }
 
 std::string AgentSessionTest::diagnostics(int page)
 {
     const QString agent = device->output();
-    return "page: " + stage.browser->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
-                                                "JSON.stringify(zarvo.screens) + '\\n' + "
-                                                "JSON.stringify(await zarvo.stats()) + '\\n' + "
-                                                "document.getElementById('log').textContent;")
-                          .dump() +
+    return "page: " +
+           stage.browser
+               ->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                            "JSON.stringify(zarvo.screens) + '\\n' + "
+                            "JSON.stringify(await zarvo.stats()) + '\\n' + "
+                            "document.getElementById('log').textContent;")
+               .dump() +
            "\nagent:\n" + agent.right(40000).toStdString();
 }
 

@@ -59,8 +59,10 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
 
     stage.browser->eval(after, "return zarvo.moveTo(1, 320 / 1280, 400 / 800);");
     const QPoint wanted(1280 + 320, 400);
-    EXPECT_TRUE(test::waitUntil([&] { return (test::pointerPosition(second->display()) - wanted).manhattanLength() <= 1; }))
-        << test::pointerPosition(second->display()).x() << "," << test::pointerPosition(second->display()).y();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return (test::pointerPosition(second->display()) - wanted).manhattanLength() <= 1;
+    })) << test::pointerPosition(second->display()).x()
+        << "," << test::pointerPosition(second->display()).y();
 }
 
 }  // namespace

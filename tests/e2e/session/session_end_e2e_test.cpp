@@ -38,7 +38,8 @@ protected:
     }
     static bool showsPicture(BrowserDriver &browser, int page)
     {
-        return browser.waitFor(page, "zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 5)", 40s);
+        return browser.waitFor(page, "zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 5)",
+                               40s);
     }
     static QString socketIdOf(BrowserDriver &browser, int page)
     {
@@ -66,13 +67,15 @@ protected:
         test::ProcessFootprint last = test::footprintOf(agentPid());
         QElapsedTimer still;
         still.start();
-        test::waitUntil([&] {
-            const test::ProcessFootprint now = test::footprintOf(agentPid());
-            if (now.threads != last.threads || now.openFiles != last.openFiles)
-                still.restart();
-            last = now;
-            return still.elapsed() > 2000;
-        }, 20s);
+        test::waitUntil(
+            [&] {
+                const test::ProcessFootprint now = test::footprintOf(agentPid());
+                if (now.threads != last.threads || now.openFiles != last.openFiles)
+                    still.restart();
+                last = now;
+                return still.elapsed() > 2000;
+            },
+            20s);
         return last;
     }
     // Makes the desktop session active again and waits until the agent's UI there has signed the service in
@@ -86,9 +89,12 @@ protected:
     }
     std::string diagnosticsOf(BrowserDriver &browser, int page)
     {
-        return "page: " + browser.eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
-                                             "JSON.stringify(zarvo.screens) + '\\n' + JSON.stringify(await zarvo.stats()) + '\\n' + "
-                                             "document.getElementById('log').textContent;").dump() +
+        return "page: " +
+               browser
+                   .eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
+                               "JSON.stringify(zarvo.screens) + '\\n' + JSON.stringify(await zarvo.stats()) + '\\n' + "
+                               "document.getElementById('log').textContent;")
+                   .dump() +
                "\nagent:\n" + device->output().right(20000).toStdString();
     }
 };
@@ -115,18 +121,22 @@ TEST_F(SessionEndTest, ASilentControllerIsRemovedAndTheNextOneGetsItsPictureAtOn
     EXPECT_NE(backlog, test::UdpBacklog{}) << backlog.text().toStdString();
     QElapsedTimer still;
     still.start();
-    EXPECT_TRUE(test::waitUntil([&] {
-        if (const test::UdpBacklog now = silent.backlog(); now != backlog) {
-            backlog = now;
-            still.restart();
-        }
-        return still.elapsed() > 2000;
-    }, 10s)) << backlog.text().toStdString();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            if (const test::UdpBacklog now = silent.backlog(); now != backlog) {
+                backlog = now;
+                still.restart();
+            }
+            return still.elapsed() > 2000;
+        },
+        10s))
+        << backlog.text().toStdString();
 
     const int next = openControllerOn(*stage.browser);
     ASSERT_TRUE(showsPicture(*stage.browser, next)) << diagnosticsOf(*stage.browser, next);
     // From its connection coming up to its first picture.
-    const Json times = stage.browser->eval(next, "return [zarvo.connectedAt, Object.values(zarvo.screens)[0].firstFrameAt];");
+    const Json times =
+        stage.browser->eval(next, "return [zarvo.connectedAt, Object.values(zarvo.screens)[0].firstFrameAt];");
     EXPECT_LE(times[1].get<qint64>() - times[0].get<qint64>(), kFirstPictureMs) << times.dump();
     EXPECT_FALSE(device->output().contains("some tracks had not started"));
 }
@@ -183,7 +193,8 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
             stopped.push_back({controller, page, std::move(silent)});
         } else {
             ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(controller); }, 15s))
-                << "session " << session << "\n" << device->output().right(20000).toStdString();
+                << "session " << session << "\n"
+                << device->output().right(20000).toStdString();
             browser.close(page);
         }
         silentOnesGone();
@@ -199,7 +210,8 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     EXPECT_EQ(device->countInOutput("alive TURN refreshes"), 0);
     const test::ProcessFootprint fifth = footprints[5];
     const test::ProcessFootprint last = footprints[kSessions];
-    EXPECT_LE(last.residentKiB, fifth.residentKiB * 115 / 100) << fifth.text().toStdString() << " / " << last.text().toStdString();
+    EXPECT_LE(last.residentKiB, fifth.residentKiB * 115 / 100)
+        << fifth.text().toStdString() << " / " << last.text().toStdString();
     // Idle again: the threads and files of the sessions and the capture are gone.
     EXPECT_EQ(last.threads, fifth.threads);
     EXPECT_EQ(last.openFiles, fifth.openFiles);

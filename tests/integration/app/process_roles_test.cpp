@@ -52,17 +52,20 @@ TEST(ProcessRoles, HiddenStartShowsTheSixHundredPixelWindow)
     test::AgentProcess agent;
     agent.setEnv("DISPLAY", display.name());
     agent.start({"--hide=1"});
-    ASSERT_TRUE(test::waitUntil([&] { return mainWindowOn(display.name()).has_value(); }, 20s)) << agent.output().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return mainWindowOn(display.name()).has_value(); }, 20s))
+        << agent.output().toStdString();
     const test::X11Window window = *mainWindowOn(display.name());
     EXPECT_EQ(window.geometry.size(), QSize(600, 600));
     EXPECT_NEAR(window.geometry.center().x(), 640, 2);
     EXPECT_NEAR(window.geometry.center().y(), 400, 2);
 
     // The window is drawn: its title bar colour differs from the empty screen around it.
-    ASSERT_TRUE(test::waitUntil([&] {
-        const QImage shot = test::X11Probe(display.name()).screenshot();
-        return shot.pixel(window.geometry.left() + 300, window.geometry.top() + 20) != shot.pixel(5, 5);
-    }, 10s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QImage shot = test::X11Probe(display.name()).screenshot();
+            return shot.pixel(window.geometry.left() + 300, window.geometry.top() + 20) != shot.pixel(5, 5);
+        },
+        10s));
     EXPECT_TRUE(agent.running());
     EXPECT_TRUE(agent.output().contains("bridge client port: -1") || agent.output().contains("webSocketClientConnect"));
 }

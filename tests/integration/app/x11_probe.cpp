@@ -49,7 +49,8 @@ QImage X11Probe::screenshot() const
     Window root = DefaultRootWindow(m_display);
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, root, &attributes);
-    XImage *image = XGetImage(m_display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    XImage *image =
+        XGetImage(m_display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     QImage copy(attributes.width, attributes.height, QImage::Format_RGB32);

@@ -31,36 +31,62 @@ TEST_F(BridgeMessagesTest, EveryInboundMessageChangesTheStoreAndPreferencesAsIts
 {
     const QString breakRequest = R"({"remoteDeskUserUuid":"R1","sender":"S1"})";
     const QList<InboundCase> cases{
-        {"handleUpdatePassword", Json{{"deskUserUuid", "U1"}, {"deskUserPassword", "pw-update"}},
+        {"handleUpdatePassword",
+         Json{{"deskUserUuid", "U1"}, {"deskUserPassword", "pw-update"}},
          {{"deskUserUuid", "U1"}, {"deskUserPassword", "pw-update"}},
-         {{CacheKey::deskUserUuid, "U1"}, {CacheKey::deskUserPassword, "pw-update"}}, {}},
-        {"handleLogin", Json{{"deskUserUuid", "U2"}, {"deskUserPassword", "pw-login"}},
+         {{CacheKey::deskUserUuid, "U1"}, {CacheKey::deskUserPassword, "pw-update"}},
+         {}},
+        {"handleLogin",
+         Json{{"deskUserUuid", "U2"}, {"deskUserPassword", "pw-login"}},
          {{"deskUserUuid", "U2"}, {"deskUserPassword", "pw-login"}},
-         {{CacheKey::deskUserUuid, "U2"}, {CacheKey::deskUserPassword, "pw-login"}}, {"loginTrigger"}},
-        {"handleInitWs", Json{{"roomId", "room"}, {"deskUserUuid", "U3"}, {"deskUserPassword", "pw-init"}},
+         {{CacheKey::deskUserUuid, "U2"}, {CacheKey::deskUserPassword, "pw-login"}},
+         {"loginTrigger"}},
+        {"handleInitWs",
+         Json{{"roomId", "room"}, {"deskUserUuid", "U3"}, {"deskUserPassword", "pw-init"}},
          {{"deskUserUuid", "U3"}, {"deskUserPassword", "pw-init"}},
-         {{CacheKey::deskUserUuid, "U3"}, {CacheKey::deskUserPassword, "pw-init"}}, {"initWsTrigger"}},
+         {{CacheKey::deskUserUuid, "U3"}, {CacheKey::deskUserPassword, "pw-init"}},
+         {"initWsTrigger"}},
         {"handleWsBreakRemote", Json::parse(toStd(breakRequest)), {{"breakRemoteRequest", breakRequest}}, {}, {}},
         {"handlePowerBoot", Json{{"value", false}}, {{"powerBoot", false}}, {}, {}},
-        {"updateUseCustomTurnSwitched", Json{{"value", true}},
-         {{"useCustomTurn", true}, {"customTurnServer", QVariantMap{{"open", true}, {"urls", ""}, {"username", ""}, {"credential", ""}}}},
-         {}, {}},
-        {"updateUseCustomApiSwitched", Json{{"value", true}},
-         {{"useCustomApi", true}, {"customApiServer", QVariantMap{{"open", true}, {"api", ""}}}}, {}, {}},
-        {"updateUseCustomWssSwitched", Json{{"value", true}},
-         {{"useCustomWss", true}, {"customWssServer", QVariantMap{{"open", true}, {"wss", ""}}}}, {}, {}},
+        {"updateUseCustomTurnSwitched",
+         Json{{"value", true}},
+         {{"useCustomTurn", true},
+          {"customTurnServer", QVariantMap{{"open", true}, {"urls", ""}, {"username", ""}, {"credential", ""}}}},
+         {},
+         {}},
+        {"updateUseCustomApiSwitched",
+         Json{{"value", true}},
+         {{"useCustomApi", true}, {"customApiServer", QVariantMap{{"open", true}, {"api", ""}}}},
+         {},
+         {}},
+        {"updateUseCustomWssSwitched",
+         Json{{"value", true}},
+         {{"useCustomWss", true}, {"customWssServer", QVariantMap{{"open", true}, {"wss", ""}}}},
+         {},
+         {}},
         {"updateCustomTurnServer",
-         Json{{"open", false}, {"turnUrls", "turn:a:3478"}, {"turnUsername", "ua"}, {"turnCredential", "pw-turn"},
-              {"urls", "turn:b:3478"}, {"username", "ub"}, {"credential", "pw-cred"}},
+         Json{{"open", false},
+              {"turnUrls", "turn:a:3478"},
+              {"turnUsername", "ua"},
+              {"turnCredential", "pw-turn"},
+              {"urls", "turn:b:3478"},
+              {"username", "ub"},
+              {"credential", "pw-cred"}},
          {{"useCustomTurn", false},
-          {"customTurnServer", QVariantMap{{"open", false}, {"urls", "turn:b:3478"}, {"username", "ub"}, {"credential", "pw-cred"}}}},
-         {{CacheKey::turnUrls, "turn:a:3478"}, {CacheKey::turnUsername, "ua"}, {CacheKey::turnCredential, "pw-turn"}}, {}},
-        {"updateCustomApiServer", Json{{"open", false}, {"api", "https://api.example"}},
+          {"customTurnServer",
+           QVariantMap{{"open", false}, {"urls", "turn:b:3478"}, {"username", "ub"}, {"credential", "pw-cred"}}}},
+         {{CacheKey::turnUrls, "turn:a:3478"}, {CacheKey::turnUsername, "ua"}, {CacheKey::turnCredential, "pw-turn"}},
+         {}},
+        {"updateCustomApiServer",
+         Json{{"open", false}, {"api", "https://api.example"}},
          {{"useCustomApi", false}, {"customApiServer", QVariantMap{{"open", false}, {"api", "https://api.example"}}}},
-         {{CacheKey::api, "https://api.example"}}, {}},
-        {"updateCustomWssServer", Json{{"open", false}, {"wss", "wss://sig.example"}},
+         {{CacheKey::api, "https://api.example"}},
+         {}},
+        {"updateCustomWssServer",
+         Json{{"open", false}, {"wss", "wss://sig.example"}},
          {{"useCustomWss", false}, {"customWssServer", QVariantMap{{"open", false}, {"wss", "wss://sig.example"}}}},
-         {{CacheKey::wss, "wss://sig.example"}}, {}},
+         {{CacheKey::wss, "wss://sig.example"}},
+         {}},
     };
     for (const InboundCase &row : cases) {
         SCOPED_TRACE(row.type.toStdString());
@@ -141,7 +167,8 @@ TEST_F(BridgeMessagesTest, ADisconnectedClientIsNotSentTo)
     broadcast("updateSocketId", Json{{"socketId", "sock-7"}});
     const QString frame = R"({"type":"updateSocketId","data":"{\"socketId\":\"sock-7\"}"})";
     const QString laterFrame = QString(frame).replace("sock-7", "sock-8");
-    EXPECT_EQ(logMessages().mid(0, 2), (QStringList{"sendMessageToAllClients-item " + frame, "sendMessageToAllClients " + frame}));
+    EXPECT_EQ(logMessages().mid(0, 2),
+              (QStringList{"sendMessageToAllClients-item " + frame, "sendMessageToAllClients " + frame}));
     EXPECT_TRUE(test::waitUntil([&] { return store().socketId.get() == "sock-7"; }));
 
     client = std::move(staying);
@@ -165,7 +192,8 @@ TEST_F(BridgeMessagesTest, EveryOutboundMessageActsInTheUi)
     EXPECT_EQ(store().showRtcMap.get(), (QVariantMap{{"k1", QVariantMap{{"remoteDeskUserUuid", "R1"}}}}));
 
     broadcast("mouseScroll", Json{{"dx", 1}, {"dy", 2}}, true);  // not started hidden: no injection
-    ASSERT_TRUE(test::waitUntil([&] { return loggedContaining(R"(webSocketClientConnect message:{"type":"mouseScroll")"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return loggedContaining(R"(webSocketClientConnect message:{"type":"mouseScroll")"); }));
     store().args.set({{"hide", "1"}});
     broadcast("mouseScroll", Json{{"dx", 0}, {"dy", -120}}, true);
     ASSERT_TRUE(test::waitUntil([&] { return native().callsOf("mouseScroll").size() == 1; }))

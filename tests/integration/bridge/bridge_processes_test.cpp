@@ -61,7 +61,8 @@ bool connectedTo(const QString &pid, quint16 port)
         for (const QByteArray &line : file.readAll().split('\n')) {
             const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
             // sl local remote state ... inode (field 9); state 01 is ESTABLISHED
-            if (fields.size() > 9 && fields[2].endsWith(remote) && fields[3] == QLatin1String("01") && inodes.contains(fields[9]))
+            if (fields.size() > 9 && fields[2].endsWith(remote) && fields[3] == QLatin1String("01") &&
+                inodes.contains(fields[9]))
                 return true;
         }
     }
@@ -84,7 +85,8 @@ TEST(BridgeProcesses, TheLaunchedUiConnectsAndReconnectsToARestartedService)
     service.setEnv("DISPLAY", display.name());
     service.start({portArgument});
     // The launched UI writes to the same console as the service that started it.
-    ASSERT_TRUE(service.waitForOutput("webSocketClientConnect _channel.ready成功", 30s)) << service.output().toStdString();
+    ASSERT_TRUE(service.waitForOutput("webSocketClientConnect _channel.ready成功", 30s))
+        << service.output().toStdString();
     EXPECT_TRUE(service.output().contains("webSocketHandler add webSocket"));
     EXPECT_FALSE(service.output().contains("webSocketHandler refused"));
     const QStringList firstUi = uiProcesses(portArgument);
@@ -102,7 +104,8 @@ TEST(BridgeProcesses, TheLaunchedUiConnectsAndReconnectsToARestartedService)
     EXPECT_TRUE(test::waitUntil([&] { return connectedTo(firstUi.first(), port); }, 30s))
         << service.output().mid(restartedAt).toStdString();
     // The restarted service launches a UI of its own too; both are let in.
-    EXPECT_TRUE(test::waitUntil([&] { return service.output().mid(restartedAt).count("webSocketHandler add webSocket") == 2; }, 30s))
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return service.output().mid(restartedAt).count("webSocketHandler add webSocket") == 2; }, 30s))
         << service.output().mid(restartedAt).toStdString();
     EXPECT_FALSE(service.output().contains("webSocketHandler refused"));
 }

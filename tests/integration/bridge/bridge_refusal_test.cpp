@@ -1,6 +1,6 @@
 // Upgrade requests the bridge server refuses, seen from real sockets.
-#include "bridge_loopback.h"
 #include "bridge/upgrade_request.h"
+#include "bridge_loopback.h"
 #include "wait.h"
 
 #include <QTcpSocket>

@@ -26,7 +26,8 @@ TEST_F(CtlAccountTest, LoginWithTheRightPairStoresItAndShowMasksThePassword)
     EXPECT_EQ(preference(CacheKey::deskUserPassword), kPassword);
     // Like every request of the agent's, it names the program and its version.
     const QString version = readPackageInfo().value("version").toString();
-    EXPECT_TRUE(devserver().log().contains(QStringLiteral(R"("appver":"%1")").arg(version))) << devserver().log().toStdString();
+    EXPECT_TRUE(devserver().log().contains(QStringLiteral(R"("appver":"%1")").arg(version)))
+        << devserver().log().toStdString();
 
     const CtlRun show = ctl({"account", "show"});
     EXPECT_EQ(show.exitCode, 0);
@@ -136,10 +137,17 @@ TEST_F(CtlTest, UsageErrorsExitWithTwoAndStoreNothing)
 TEST_F(CtlTest, EveryCommandHasHelpWithTheExitCodes)
 {
     const QList<QStringList> cases{
-        {"--help"},          {"account", "--help"},         {"account", "login", "--help"},
-        {"account", "register", "-h"}, {"account", "show", "--help"}, {"server", "--help"},
-        {"server", "api", "--help"},   {"server", "wss", "--help"},   {"server", "turn", "--help"},
-        {"server", "show", "--help"},  {"status", "--help"},
+        {"--help"},
+        {"account", "--help"},
+        {"account", "login", "--help"},
+        {"account", "register", "-h"},
+        {"account", "show", "--help"},
+        {"server", "--help"},
+        {"server", "api", "--help"},
+        {"server", "wss", "--help"},
+        {"server", "turn", "--help"},
+        {"server", "show", "--help"},
+        {"status", "--help"},
     };
     for (const QStringList &arguments : cases) {
         const CtlRun run = ctl(arguments);

@@ -32,7 +32,8 @@ TEST_F(CtlTest, CustomApiAndSignallingServersAreSetAndSwitchedOff)
     }
     const CtlRun show = ctl({"server", "show"});
     EXPECT_EQ(show.exitCode, 0);
-    EXPECT_TRUE(show.out.contains("api: default http://127.0.0.1:9 (custom https://api.example.test/base saved, switched off)"))
+    EXPECT_TRUE(
+        show.out.contains("api: default http://127.0.0.1:9 (custom https://api.example.test/base saved, switched off)"))
         << show.out.toStdString();
 }
 
@@ -52,7 +53,8 @@ TEST_F(CtlTest, ACustomRelayIsStoredWithItsCredentialProtectedAndNeverEchoed)
     EXPECT_FALSE(file.readAll().contains(credential.toUtf8()));
 
     const CtlRun show = ctl({"server", "show"});
-    EXPECT_TRUE(show.out.contains("turn: custom " + urls + " (user relayuser, credential stored)")) << show.out.toStdString();
+    EXPECT_TRUE(show.out.contains("turn: custom " + urls + " (user relayuser, credential stored)"))
+        << show.out.toStdString();
     for (const CtlRun &run : {set, show})
         EXPECT_FALSE(run.out.contains(credential) || run.err.contains(credential));
 

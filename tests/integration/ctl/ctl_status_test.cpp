@@ -40,10 +40,10 @@ TEST_F(CtlTest, StatusReportsWhatALiveWriterPublished)
     const CtlRun run = ctl({"status"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    for (const QString &line : {"service: running (pid " + pid + ")", QStringLiteral("bridge port: 47531"),
-                                QStringLiteral("signalling: connected, socket id agentSocket01"),
-                                QStringLiteral("sessions: 2"), QStringLiteral("  controllerA device CD34AB12"),
-                                QStringLiteral("  controllerB device EF56GH78")})
+    for (const QString &line :
+         {"service: running (pid " + pid + ")", QStringLiteral("bridge port: 47531"),
+          QStringLiteral("signalling: connected, socket id agentSocket01"), QStringLiteral("sessions: 2"),
+          QStringLiteral("  controllerA device CD34AB12"), QStringLiteral("  controllerB device EF56GH78")})
         EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << " in " << run.out.toStdString();
 }
 

@@ -50,7 +50,8 @@ protected:
 
 TEST_F(NarrowOutputTest, AreaNoOutputShowsIsNoRoomBecauseThePointerCannotGoThere)
 {
-    ASSERT_TRUE(xrandr({"--newmode", "1920x1080", "0", "1920", "1920", "1920", "1920", "1080", "1080", "1080", "1080"}));
+    ASSERT_TRUE(
+        xrandr({"--newmode", "1920x1080", "0", "1920", "1920", "1920", "1920", "1080", "1080", "1080", "1080"}));
     ASSERT_TRUE(xrandr({"--addmode", "screen", "1920x1080"}));
     ASSERT_TRUE(xrandr({"--fb", "3840x1080", "--output", "screen", "--mode", "1920x1080"}));
     EXPECT_EQ(test::run(channel().getAllScreenResolutions()), QVariantList{record(0, 1920, 1080, 0, 0)});

@@ -27,8 +27,10 @@ TEST_F(TwoMonitorPointerTest, LandsOnTheFractionAskedOnEachMonitor)
         const QVariantMap size = screen["size"].toMap();
         test::run(channel().mouseMoveAbs(c.x, c.y, c.screen));
         const QPoint at = pointerPosition();
-        EXPECT_NEAR(at.x(), origin["x"].toDouble() + c.x * size["width"].toDouble(), 1) << c.x << "," << c.y << " on " << c.screen;
-        EXPECT_NEAR(at.y(), origin["y"].toDouble() + c.y * size["height"].toDouble(), 1) << c.x << "," << c.y << " on " << c.screen;
+        EXPECT_NEAR(at.x(), origin["x"].toDouble() + c.x * size["width"].toDouble(), 1)
+            << c.x << "," << c.y << " on " << c.screen;
+        EXPECT_NEAR(at.y(), origin["y"].toDouble() + c.y * size["height"].toDouble(), 1)
+            << c.x << "," << c.y << " on " << c.screen;
     }
 }
 
@@ -38,7 +40,8 @@ TEST_F(PointerTest, StaysOnTheMonitorAndRefusesUnknownScreens)
     EXPECT_EQ(pointerPosition(), QPoint(1279, 0));
     EXPECT_THROW(test::run(channel().mouseMoveAbs(0.5, 0.5, 1)), NativeError);
     EXPECT_THROW(test::run(channel().mouseMoveAbs(0.5, 0.5, -1)), NativeError);
-    EXPECT_THROW(test::run(channel().invoke("mouseMoveAbs", {{"x", "left"}, {"y", 0.5}, {"screenId", 0}})), NativeError);
+    EXPECT_THROW(test::run(channel().invoke("mouseMoveAbs", {{"x", "left"}, {"y", 0.5}, {"screenId", 0}})),
+                 NativeError);
     EXPECT_EQ(pointerPosition(), QPoint(1279, 0));
 }
 

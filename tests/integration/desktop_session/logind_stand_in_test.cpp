@@ -53,8 +53,9 @@ public:
     QList<QDBusMessage> messages;
     bool has(const QString &member, const QString &path) const
     {
-        return std::any_of(messages.begin(), messages.end(),
-                           [&](const QDBusMessage &message) { return message.member() == member && message.path() == path; });
+        return std::any_of(messages.begin(), messages.end(), [&](const QDBusMessage &message) {
+            return message.member() == member && message.path() == path;
+        });
     }
 
 public slots:
@@ -70,11 +71,13 @@ protected:
         ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
         for (const char *signal : {"SessionNew", "SessionRemoved", "UserRemoved"})
             connection.connect(kService, kManagerPath, kManager, signal, &recorder, SLOT(record(QDBusMessage)));
-        connection.connect(kService, kSeatPath, kProperties, "PropertiesChanged", &recorder, SLOT(record(QDBusMessage)));
+        connection.connect(kService, kSeatPath, kProperties, "PropertiesChanged", &recorder,
+                           SLOT(record(QDBusMessage)));
     }
     ~LogindStandInTest() override { QDBusConnection::disconnectFromBus(QStringLiteral("stand-in-test")); }
 
-    QDBusMessage call(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments)
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
         message.setArguments(arguments);
@@ -90,7 +93,10 @@ protected:
         const QDBusMessage reply = call(path, kProperties, "GetAll", {interface});
         return qdbus_cast<QVariantMap>(reply.arguments().value(0));
     }
-    QString seatPath() { return call(kManagerPath, kManager, "GetSeat", {"seat0"}).arguments().value(0).value<QDBusObjectPath>().path(); }
+    QString seatPath()
+    {
+        return call(kManagerPath, kManager, "GetSeat", {"seat0"}).arguments().value(0).value<QDBusObjectPath>().path();
+    }
     int seatChanges() const
     {
         return int(std::count_if(recorder.messages.begin(), recorder.messages.end(), [](const QDBusMessage &message) {
@@ -106,7 +112,8 @@ protected:
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments);
+        process.start("setpriv",
+                      QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + arguments);
         const bool finished = process.waitForFinished(10000);
         return {finished && process.exitCode() == 0, QString::fromUtf8(process.readAll())};
     }
@@ -135,7 +142,8 @@ TEST_F(LogindStandInTest, ASessionIsDescribedAsLogindDescribesIt)
     added.remote = true;
     added.sessionClass = "greeter";
     logind.addSession(added);
-    const QString sessionPath = call(kManagerPath, kManager, "GetSession", {"c7"}).arguments().value(0).value<QDBusObjectPath>().path();
+    const QString sessionPath =
+        call(kManagerPath, kManager, "GetSession", {"c7"}).arguments().value(0).value<QDBusObjectPath>().path();
     EXPECT_EQ(sessionPath, "/org/freedesktop/login1/session/c7");
 
     const QVariantMap properties = allProperties(sessionPath, "org.freedesktop.login1.Session");
@@ -149,12 +157,14 @@ TEST_F(LogindStandInTest, ASessionIsDescribedAsLogindDescribesIt)
     EXPECT_EQ(properties.value("Active"), false);
     EXPECT_EQ(properties.value("State"), "online");
     EXPECT_EQ(properties.value("Leader").toUInt(), 5234u);
-    EXPECT_EQ(property("/org/freedesktop/login1/user/_1234", "org.freedesktop.login1.User", "RuntimePath"), "/run/user/1234");
+    EXPECT_EQ(property("/org/freedesktop/login1/user/_1234", "org.freedesktop.login1.User", "RuntimePath"),
+              "/run/user/1234");
     EXPECT_EQ(pairOf(property(seatPath(), "org.freedesktop.login1.Seat", "ActiveSession")), (Pair{"", "/"}));
     EXPECT_EQ(call(kManagerPath, kManager, "GetSeat", {"seat1"}).errorName(), "org.freedesktop.login1.NoSuchSeat");
 
     // Introspection names the properties, as busctl and gdbus show them.
-    const QString xml = call(sessionPath, "org.freedesktop.DBus.Introspectable", "Introspect", {}).arguments().value(0).toString();
+    const QString xml =
+        call(sessionPath, "org.freedesktop.DBus.Introspectable", "Introspect", {}).arguments().value(0).toString();
     EXPECT_TRUE(xml.contains(R"(<property type="s" name="Display" access="read">)")) << xml.toStdString();
 }
 
@@ -177,7 +187,8 @@ TEST_F(LogindStandInTest, ActivationAndRemovalAreAnnouncedAndTheSeatFollows)
     recorder.messages.clear();
     logind.removeSession("c2");
     EXPECT_EQ(pairOf(property(seat, "org.freedesktop.login1.Seat", "ActiveSession")), (Pair{"", "/"}));
-    EXPECT_TRUE(test::waitUntil([&] { return recorder.has("SessionRemoved", kManagerPath) && recorder.has("UserRemoved", kManagerPath); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return recorder.has("SessionRemoved", kManagerPath) && recorder.has("UserRemoved", kManagerPath); }));
     EXPECT_EQ(call(kManagerPath, kManager, "GetSession", {"c2"}).errorName(), "org.freedesktop.login1.NoSuchSession");
 }
 
@@ -185,13 +196,13 @@ TEST_F(LogindStandInTest, AnyoneMayAskLogindButOnlyRootMayBeIt)
 {
     logind.addSession(session("c1", 1001));
     const auto [listed, sessions] = runAsNobody("gdbus", {"call", "--system", "-d", kService, "-o", kManagerPath, "-m",
-                                                         "org.freedesktop.login1.Manager.ListSessions"});
+                                                          "org.freedesktop.login1.Manager.ListSessions"});
     EXPECT_TRUE(listed) << sessions.toStdString();
     EXPECT_TRUE(sessions.contains("'c1', uint32 1001, 'user1001', 'seat0'")) << sessions.toStdString();
 
-    const auto [owned, refusal] = runAsNobody("gdbus", {"call", "--system", "-d", "org.freedesktop.DBus", "-o",
-                                                        "/org/freedesktop/DBus", "-m", "org.freedesktop.DBus.RequestName",
-                                                        kService, "0"});
+    const auto [owned, refusal] =
+        runAsNobody("gdbus", {"call", "--system", "-d", "org.freedesktop.DBus", "-o", "/org/freedesktop/DBus", "-m",
+                              "org.freedesktop.DBus.RequestName", kService, "0"});
     EXPECT_FALSE(owned);
     EXPECT_TRUE(refusal.contains("AccessDenied")) << refusal.toStdString();
 }

@@ -35,7 +35,8 @@ bool soundServerAnswers(const test::UserPulseServer &sound, const QString &cooki
     pactl.setProcessEnvironment(environment);
     pactl.setProcessChannelMode(QProcess::MergedChannels);
     pactl.start("pactl", {"info"});
-    return pactl.waitForFinished(10000) && pactl.exitCode() == 0 && pactl.readAll().contains("Default Sink: zarvo_null");
+    return pactl.waitForFinished(10000) && pactl.exitCode() == 0 &&
+           pactl.readAll().contains("Default Sink: zarvo_null");
 }
 
 QByteArray environmentOf(qint64 pid)

@@ -87,7 +87,10 @@ TEST_F(DevServerApiTest, EverySignedRequestIsAccepted)
         {"unsigned picture", [] { return ScreenWallApi::fetchScreenWallSetImg(kDevice, kPassword, "", ""); }},
         {"global messages", [] { return GlobalMsgGlobalApi::fetchGlobalMsgGlobal(); }},
         {"version check", [] { return DeskVersionApi::fetchDeskVersionCheck("1.0.0"); }},
-        {"login record", [] { return LoginRecordApi::fetchLoginRecordCreate({kDevice, "Linux", "Acme", "X1", "{}"}); }},
+        {"login record",
+         [] {
+             return LoginRecordApi::fetchLoginRecordCreate({kDevice, "Linux", "Acme", "X1", "{}"});
+         }},
         // Reals are hashed as written: 1.0 stays 1.0 on both sides.
         {"click with reals", [] { return BuryingPointApi::fetchBuryingPointCreate(kDevice, 1.0, 0.5, "标题"); }},
         {"break of an ended session", [] { return WsApi::fetchWsBreakRemote(kDevice, "-1"); }},
@@ -111,7 +114,9 @@ TEST_F(DevServerApiTest, AWrongSecretIsRefusedWithTheServersAnswer)
 TEST_F(DevServerApiTest, TheExtraCaFileIsTrustedForHttps)
 {
     const QString storage = readyText("storage");
-    auto useServer = [](const QString &url) { Controller::instance().customApiServer.set({{"open", true}, {"api", url}}); };
+    auto useServer = [](const QString &url) {
+        Controller::instance().customApiServer.set({{"open", true}, {"api", url}});
+    };
     {
         // The client keeps a connection per host with the TLS settings it was made with, so this
         // case goes to the other name the certificate holds.

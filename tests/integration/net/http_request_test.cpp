@@ -62,7 +62,8 @@ TEST_F(HttpRequestTest, APostCarriesIdentificationAndASignatureOverItsBody)
     EXPECT_EQ(request.header("X-Zarvo-App"), "zarvo_desk");
     EXPECT_EQ(request.header("X-Zarvo-Appver"), "1.2.3");
     EXPECT_LT(std::abs(request.header("X-Zarvo-Timestamp").toLongLong() - QDateTime::currentMSecsSinceEpoch()), 60000);
-    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{16}$").match(QString::fromLatin1(request.header("X-Zarvo-Nonce"))).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^[A-Za-z0-9]{16}$").match(QString::fromLatin1(request.header("X-Zarvo-Nonce"))).hasMatch());
     EXPECT_NE(request.header("X-Zarvo-Nonce"), server.requests().last().header("X-Zarvo-Nonce"));
     EXPECT_EQ(request.header("X-Zarvo-Sign"), expectedSign(request));
     EXPECT_TRUE(printed("==== Response /desk_user/login ===="));

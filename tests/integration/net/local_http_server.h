@@ -15,7 +15,7 @@ namespace zarvo::test {
 // One request as it arrived on the wire.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;               // path and raw query, as sent
+    QByteArray target;                     // path and raw query, as sent
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
 

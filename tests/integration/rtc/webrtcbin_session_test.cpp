@@ -242,15 +242,18 @@ TEST_F(WebrtcbinSessionTest, ASessionThatStartsLateGetsTheSharedFramesOnItsOwnCl
     g_value_unset(&item);
     gst_iterator_free(sources);
     std::atomic<GstClockTime> firstStamp{GST_CLOCK_TIME_NONE};
-    gst_pad_add_probe(feed.get(), GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *info, gpointer stamp) {
-        static_cast<std::atomic<GstClockTime> *>(stamp)->store(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
-        return GST_PAD_PROBE_REMOVE;
-    }, &firstStamp, nullptr);
+    gst_pad_add_probe(
+        feed.get(), GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *info, gpointer stamp) {
+            static_cast<std::atomic<GstClockTime> *>(stamp)->store(GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info)));
+            return GST_PAD_PROBE_REMOVE;
+        },
+        &firstStamp, nullptr);
     changeState(pipeline.get(), GST_STATE_PLAYING, "test pipeline");
 
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return firstStamp != GST_CLOCK_TIME_NONE; }, std::chrono::seconds(10)));
-    EXPECT_LT(firstStamp.load(), 2 * GST_SECOND) << "the frame was stamped " << firstStamp.load() / GST_MSECOND
-                                                  << " ms into a pipeline that had just started";
+    EXPECT_LT(firstStamp.load(), 2 * GST_SECOND)
+        << "the frame was stamped " << firstStamp.load() / GST_MSECOND << " ms into a pipeline that had just started";
 
     late.stop();
     track->source()->detach(&earlierSession);
@@ -283,7 +286,8 @@ TEST_F(WebrtcbinSessionTest, Vp8IsTheDeploymentsFallbackEncoder)
 
 TEST_F(WebrtcbinSessionTest, CaptureFailuresKeepWhatWasCapturedBefore)
 {
-    EXPECT_TRUE(zarvo::test::run(captureScreenStreams(scene.monitorList(), CaptureSettings{false, "", ":999"})).isEmpty());
+    EXPECT_TRUE(
+        zarvo::test::run(captureScreenStreams(scene.monitorList(), CaptureSettings{false, "", ":999"})).isEmpty());
     EXPECT_TRUE(consoleHas("handleStream catch"));
 
     zarvo::test::ScopedEnv noSound("PULSE_SERVER", "unix:/nonexistent/native");

@@ -49,7 +49,8 @@ TEST_F(AccountRestoreTest, AValidAccountGoesToTheServiceAndIsRecordedOncePerDay)
     EXPECT_FALSE(Controller::instance().verifyAccountErr.get());
     EXPECT_EQ(connectState.context().roomId, kDevice);
     // Refused here (this is the UI), but it shows the account handed to the service, password masked.
-    EXPECT_TRUE(memoryLog().contains(R"(webSocketClientSend:{"type":"handleInitWs","data":"{\"roomId\":\"AB12CD34\",\"deskUserUuid\":\"AB12CD34\",\"deskUserPassword\":\"******\"}")"));
+    EXPECT_TRUE(memoryLog().contains(
+        R"(webSocketClientSend:{"type":"handleInitWs","data":"{\"roomId\":\"AB12CD34\",\"deskUserUuid\":\"AB12CD34\",\"deskUserPassword\":\"******\"}")"));
 
     // The first record of the installation carries the device information; a second the same day
     // sends nothing; a later day sends one without it.

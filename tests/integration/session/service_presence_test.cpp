@@ -23,7 +23,8 @@ protected:
         store.deskUserUuid.set(kDevice);
         store.deskUserPassword.set(kPassword);
         store.initWsTrigger.set("trigger1");
-        ASSERT_TRUE(waitUntil([&] { return store.socketStatus.get() == "connected"; }, 10s)) << memoryLog().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return store.socketStatus.get() == "connected"; }, 10s))
+            << memoryLog().toStdString();
     }
 
     Json onlineDevice()
@@ -44,13 +45,15 @@ protected:
         body["deskUserUuid"] = kDevice.toStdString();
         EXPECT_EQ(devserver.adminPost("verify-turn", body).value("code", 0), 200);
         Json reply;
-        waitUntil([&] {
-            const Json messages = devserver.adminView().at("serverMessages");
-            if (messages.value("total", 0) <= before)
-                return false;
-            reply = messages.at("recent").at(0).at("data");
-            return true;
-        }, 10s);
+        waitUntil(
+            [&] {
+                const Json messages = devserver.adminView().at("serverMessages");
+                if (messages.value("total", 0) <= before)
+                    return false;
+                reply = messages.at("recent").at(0).at("data");
+                return true;
+            },
+            10s);
         return reply;
     }
 };
@@ -100,7 +103,8 @@ TEST_F(ServicePresenceTest, AnswersTheTurnVerificationInEachCase)
     EXPECT_EQ(verificationReply(Json{{"withoutEncryptedData", true}}).value("code", -1), 1);
 
     // With the user's own TURN server switched on, its values are the ones compared.
-    store.customTurnServer.set({{"open", true}, {"urls", "turn:other.example:3478"}, {"username", "u"}, {"credential", "c"}});
+    store.customTurnServer.set(
+        {{"open", true}, {"urls", "turn:other.example:3478"}, {"username", "u"}, {"credential", "c"}});
     EXPECT_EQ(verificationReply(Json{{"turnserver", other}}).value("code", -1), 0);
     EXPECT_EQ(verificationReply(Json::object()).value("code", -1), 1);
 }
@@ -109,15 +113,17 @@ TEST_F(ServicePresenceTest, LeaveNoticesBecomeToastsForTheUi)
 {
     QSignalSpy toasts(&state->view(), &SessionView::toastRequested);
     const auto leave = [&](Json payload) {
-        devserver.adminPost("signal", Json{{"deskUserUuid", kDevice.toStdString()}, {"event", "leaveRemoteResult"},
-                                          {"payload", payload}});
+        devserver.adminPost(
+            "signal",
+            Json{{"deskUserUuid", kDevice.toStdString()}, {"event", "leaveRemoteResult"}, {"payload", payload}});
     };
     leave(Json{{"sender", "nobody"}, {"remoteDeskUserUuid", "CTRL0001"}, {"breakMsg", ""}});
     leave(Json{{"sender", "nobody"}, {"remoteDeskUserUuid", "CTRL0001"}, {"breakMsg", "控制方已断开"}});
     ASSERT_TRUE(waitUntil([&] { return toasts.size() == 2; }, 10s));
     EXPECT_EQ(toasts[0][0].toString(), "CTRL0001断开控制");
     EXPECT_EQ(toasts[1][0].toString(), "控制方已断开");
-    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"showCustomToast","data":"{\"str\":\"CTRL0001断开控制\",\"duration\":3000)"));
+    EXPECT_TRUE(memoryLog().contains(
+        R"(sendMessageToAllClients {"type":"showCustomToast","data":"{\"str\":\"CTRL0001断开控制\",\"duration\":3000)"));
 }
 
 TEST_F(ServicePresenceTest, ALoginEndsTheSessionsAndOpensExactlyOneNewConnection)
@@ -125,9 +131,8 @@ TEST_F(ServicePresenceTest, ALoginEndsTheSessionsAndOpensExactlyOneNewConnection
     Controller &store = Controller::instance();
     const QString before = store.socketId.get();
     store.loginTrigger.set("login1");
-    ASSERT_TRUE(waitUntil([&] {
-        return store.socketStatus.get() == "connected" && store.socketId.get() != before;
-    }, 10s));
+    ASSERT_TRUE(
+        waitUntil([&] { return store.socketStatus.get() == "connected" && store.socketId.get() != before; }, 10s));
     pumpEvents(1500ms);
     EXPECT_EQ(devserver.adminView().at("connectedSockets").size(), 1u);
     EXPECT_EQ(toQString(onlineDevice().at("socketId")), store.socketId.get());

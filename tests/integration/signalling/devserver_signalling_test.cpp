@@ -54,8 +54,11 @@ TEST_F(DevserverSignallingTest, JoinsItsRoomAndExchangesEnvelopedEvents)
     EXPECT_EQ(connectedSockets(), 1u);
 
     // An event from the server with JSON arguments.
-    const Json payload{{"sender", "devserver"}, {"data", {{"type", "hello"}, {"list", {1, 2.5, nullptr}}, {"名", "值"}}}};
-    ASSERT_EQ(server.adminPost(QStringLiteral("signal"), {{"deskUserUuid", kDevice}, {"event", "message"}, {"payload", payload}})["code"], 200);
+    const Json payload{{"sender", "devserver"},
+                       {"data", {{"type", "hello"}, {"list", {1, 2.5, nullptr}}, {"名", "值"}}}};
+    ASSERT_EQ(server.adminPost(QStringLiteral("signal"),
+                               {{"deskUserUuid", kDevice}, {"event", "message"}, {"payload", payload}})["code"],
+              200);
     EXPECT_EQ(waitForEvent(SignalMsgType::message), Json::array({payload}));
 
     // An enveloped message the server checks (envelope, socket id, password) and acts on.

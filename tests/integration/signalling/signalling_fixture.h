@@ -46,7 +46,8 @@ protected:
         store().wssServer.setKey(QStringLiteral("wss"), url);
         ws = std::make_unique<WsClass>(
             [this](const WsClass::Socket &socket) {
-                socket->onAny([this](const QString &event, const Json &arguments) { events.emplace_back(event, arguments); });
+                socket->onAny(
+                    [this](const QString &event, const Json &arguments) { events.emplace_back(event, arguments); });
             },
             [](const WsClass::Socket &) {});
     }
@@ -60,16 +61,18 @@ protected:
     Json waitForEvent(const QString &name, int nth = 1)
     {
         Json found;
-        waitUntil([&] {
-            int seen = 0;
-            for (const auto &[event, arguments] : events) {
-                if (event == name && ++seen == nth) {
-                    found = arguments;
-                    return true;
+        waitUntil(
+            [&] {
+                int seen = 0;
+                for (const auto &[event, arguments] : events) {
+                    if (event == name && ++seen == nth) {
+                        found = arguments;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, std::chrono::seconds(10));
+                return false;
+            },
+            std::chrono::seconds(10));
         return found;
     }
 

@@ -16,7 +16,8 @@ class SocketIoServerTest : public SignallingFixture {
 protected:
     QString startServer(const QStringList &arguments = {})
     {
-        const Json ready = server.start(QStringLiteral(ZARVO_SOURCE_DIR "/tests/integration/signalling/socketio_test_server.mjs"), arguments);
+        const Json ready = server.start(
+            QStringLiteral(ZARVO_SOURCE_DIR "/tests/integration/signalling/socketio_test_server.mjs"), arguments);
         return toQString(ready.at("url"));
     }
 
@@ -57,7 +58,8 @@ TEST_F(SocketIoServerTest, AnEnvelopeArrivesWhole)
 
 TEST_F(SocketIoServerTest, AServerThatStopsPingingIsLostWithinPingIntervalPlusTimeout)
 {
-    start(startServer({QStringLiteral("--ping-interval"), QStringLiteral("300"), QStringLiteral("--ping-timeout"), QStringLiteral("200")}));
+    start(startServer({QStringLiteral("--ping-interval"), QStringLiteral("300"), QStringLiteral("--ping-timeout"),
+                       QStringLiteral("200")}));
     ASSERT_TRUE(waitForStatus(QStringLiteral("connected")));
     pumpEvents(1200ms);  // several pings, each answered, or the server would have let go
     ASSERT_EQ(store().socketStatus.get(), QStringLiteral("connected"));

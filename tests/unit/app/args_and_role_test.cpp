@@ -17,13 +17,13 @@ TEST(ParseArgsToMap, Rules)
     const Case cases[] = {
         {{}, {}},
         {{"/usr/bin/zarvodesk", "--hide=1", "--wsPort=4000"}, {{"hide", "1"}, {"wsPort", "4000"}}},
-        {{"--wsPort=1", "--wsPort=2"}, {{"wsPort", "2"}}},                    // the last one wins
-        {{"--wsPort=1=2"}, {}},                                               // three parts: skipped
-        {{"--hide"}, {}},                                                     // one part: skipped
-        {{"-hide=1"}, {}},                                                    // single dash: skipped
-        {{"--wsPort="}, {{"wsPort", ""}}},                                    // empty value kept
-        {{"--=value"}, {{"", "value"}}},                                      // empty key kept
-        {{"--Hide=1", "--hide=2"}, {{"Hide", "1"}, {"hide", "2"}}},           // case-sensitive keys
+        {{"--wsPort=1", "--wsPort=2"}, {{"wsPort", "2"}}},           // the last one wins
+        {{"--wsPort=1=2"}, {}},                                      // three parts: skipped
+        {{"--hide"}, {}},                                            // one part: skipped
+        {{"-hide=1"}, {}},                                           // single dash: skipped
+        {{"--wsPort="}, {{"wsPort", ""}}},                           // empty value kept
+        {{"--=value"}, {{"", "value"}}},                             // empty key kept
+        {{"--Hide=1", "--hide=2"}, {{"Hide", "1"}, {"hide", "2"}}},  // case-sensitive keys
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseArgsToMap(c.input), c.expected) << c.input.join(' ').toStdString();
@@ -37,8 +37,8 @@ TEST(DecideRole, OnlySystemAndHideDecide)
         ProcessRole role;
     };
     const Case cases[] = {
-        {true, 1, ProcessRole::Service},     {true, -1, ProcessRole::Service},
-        {false, 1, ProcessRole::Ui},         {false, -1, ProcessRole::Registration},
+        {true, 1, ProcessRole::Service},       {true, -1, ProcessRole::Service},
+        {false, 1, ProcessRole::Ui},           {false, -1, ProcessRole::Registration},
         {false, 2, ProcessRole::Registration}, {false, 0, ProcessRole::Registration},
     };
     for (const Case &c : cases)

@@ -15,7 +15,8 @@ TEST(TerminationSignals, SigtermBecomesOneRequestOnTheEventLoop)
 {
     TerminationSignals termination;
     QList<int> requests;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, [&](int number) { requests.append(number); });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested,
+                     [&](int number) { requests.append(number); });
     ASSERT_EQ(raise(SIGTERM), 0);
     EXPECT_TRUE(requests.isEmpty());  // not from inside the handler
     EXPECT_TRUE(test::waitUntil([&] { return !requests.isEmpty(); }, 5s));

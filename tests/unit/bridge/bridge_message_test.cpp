@@ -13,8 +13,8 @@ QString nested(int depth)
 
 TEST(BridgeMessage, ReadsTypeAndTheNestedDataText)
 {
-    const BridgeMessage message =
-        parseBridgeMessage(R"({"type":"handleLogin","data":"{\"deskUserUuid\":\"AB12CD34\",\"deskUserPassword\":\"pw\"}","id":"x"})");
+    const BridgeMessage message = parseBridgeMessage(
+        R"({"type":"handleLogin","data":"{\"deskUserUuid\":\"AB12CD34\",\"deskUserPassword\":\"pw\"}","id":"x"})");
     EXPECT_EQ(message.type, "handleLogin");
     const Json data = decodeData(message);
     EXPECT_EQ(textMember(data, "deskUserUuid"), "AB12CD34");
@@ -23,17 +23,18 @@ TEST(BridgeMessage, ReadsTypeAndTheNestedDataText)
 
 TEST(BridgeMessage, RefusesFramesAndDataOfTheWrongShape)
 {
-    for (const char *frame : {"not json", "[1,2]", R"({"data":"{}"})", R"({"type":7,"data":"{}"})", "{\"type\":\"x\"", ""})
+    for (const char *frame :
+         {"not json", "[1,2]", R"({"data":"{}"})", R"({"type":7,"data":"{}"})", "{\"type\":\"x\"", ""})
         EXPECT_THROW(parseBridgeMessage(frame), BridgeFormatError) << frame;
 
     struct Case {
         const char *frame;
         const char *why;
     };
-    for (const Case &item : {Case{R"({"type":"t","data":{"value":true}})", "data is an object, not a text"},
-                             Case{R"({"type":"t"})", "no data"},
-                             Case{R"({"type":"t","data":"[true]"})", "data text holds an array"},
-                             Case{R"({"type":"t","data":"{oops"})", "data text is not JSON"}}) {
+    for (const Case &item :
+         {Case{R"({"type":"t","data":{"value":true}})", "data is an object, not a text"},
+          Case{R"({"type":"t"})", "no data"}, Case{R"({"type":"t","data":"[true]"})", "data text holds an array"},
+          Case{R"({"type":"t","data":"{oops"})", "data text is not JSON"}}) {
         const BridgeMessage message = parseBridgeMessage(item.frame);
         EXPECT_THROW(decodeData(message), BridgeFormatError) << item.why;
     }
@@ -64,7 +65,8 @@ TEST(BridgeMessage, ParseErrorsDoNotQuoteTheInput)
 
 TEST(BridgeMessage, NestingIsLimitedInTheFrameAndInTheDataText)
 {
-    EXPECT_NO_THROW(parseBridgeMessage(dumpCompact(Json{{"type", "x"}, {"data", Json::parse(toStd(nested(kMaxJsonDepth - 1)))}})));
+    EXPECT_NO_THROW(
+        parseBridgeMessage(dumpCompact(Json{{"type", "x"}, {"data", Json::parse(toStd(nested(kMaxJsonDepth - 1)))}})));
     EXPECT_THROW(parseBridgeMessage(nested(kMaxJsonDepth + 1)), BridgeFormatError);
     const QString deepData = dumpCompact(Json{{"type", "setShowRtcMap"}, {"data", toStd(nested(5000))}});
     EXPECT_THROW(decodeData(parseBridgeMessage(deepData)), BridgeFormatError);
@@ -73,8 +75,8 @@ TEST(BridgeMessage, NestingIsLimitedInTheFrameAndInTheDataText)
 
 TEST(BridgeMessage, LogFormMasksCredentialsInsideTheDataText)
 {
-    const QString frame = makeBridgeFrame("updateCustomTurnServer",
-                                          dumpCompact(Json{{"turnCredential", "t-secret"}, {"credential", "c-secret"}}));
+    const QString frame = makeBridgeFrame(
+        "updateCustomTurnServer", dumpCompact(Json{{"turnCredential", "t-secret"}, {"credential", "c-secret"}}));
     const QString shown = maskCredentials(frame);
     EXPECT_FALSE(shown.contains("t-secret"));
     EXPECT_FALSE(shown.contains("c-secret"));

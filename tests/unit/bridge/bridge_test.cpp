@@ -31,14 +31,22 @@ bool BridgeTest::loggedContaining(const QString &fragment)
 QVariantMap BridgeTest::bridgeFields()
 {
     const Controller &s = store();
-    return {{"breakRemoteRequest", s.breakRemoteRequest.get()}, {"loginTrigger", s.loginTrigger.get()},
-            {"initWsTrigger", s.initWsTrigger.get()},           {"exitTrigger", s.exitTrigger.get()},
-            {"toastText", s.toastText.get()},                   {"socketId", s.socketId.get()},
-            {"socketStatus", s.socketStatus.get()},             {"deskUserUuid", s.deskUserUuid.get()},
-            {"deskUserPassword", s.deskUserPassword.get()},     {"customTurnServer", s.customTurnServer.get()},
-            {"customApiServer", s.customApiServer.get()},       {"customWssServer", s.customWssServer.get()},
-            {"powerBoot", s.powerBoot.get()},                   {"useCustomTurn", s.useCustomTurn.get()},
-            {"useCustomApi", s.useCustomApi.get()},             {"useCustomWss", s.useCustomWss.get()},
+    return {{"breakRemoteRequest", s.breakRemoteRequest.get()},
+            {"loginTrigger", s.loginTrigger.get()},
+            {"initWsTrigger", s.initWsTrigger.get()},
+            {"exitTrigger", s.exitTrigger.get()},
+            {"toastText", s.toastText.get()},
+            {"socketId", s.socketId.get()},
+            {"socketStatus", s.socketStatus.get()},
+            {"deskUserUuid", s.deskUserUuid.get()},
+            {"deskUserPassword", s.deskUserPassword.get()},
+            {"customTurnServer", s.customTurnServer.get()},
+            {"customApiServer", s.customApiServer.get()},
+            {"customWssServer", s.customWssServer.get()},
+            {"powerBoot", s.powerBoot.get()},
+            {"useCustomTurn", s.useCustomTurn.get()},
+            {"useCustomApi", s.useCustomApi.get()},
+            {"useCustomWss", s.useCustomWss.get()},
             {"showRtcMap", s.showRtcMap.get()}};
 }
 

@@ -19,8 +19,9 @@ TEST_F(ProcessGuardsTest, TheServiceOperationsRefuseInTheUiProcess)
     server.webSocketServiceCreate(0);
     server.sendMessageToAllClients(R"({"type":"x","data":"{\"deskUserPassword\":\"pw-1\"}"})");
     EXPECT_EQ(server.port(), 0);
-    const QStringList expected{"====当前模式不能webSocketServiceCreate====",
-                               R"(====当前模式不能sendMessageToAllClients {"type":"x","data":"{\"deskUserPassword\":\"******\"}"}====)"};
+    const QStringList expected{
+        "====当前模式不能webSocketServiceCreate====",
+        R"(====当前模式不能sendMessageToAllClients {"type":"x","data":"{\"deskUserPassword\":\"******\"}"}====)"};
     EXPECT_EQ(logMessages(), expected);
 }
 
@@ -30,7 +31,8 @@ TEST_F(ProcessGuardsTest, TheUiOperationsRefuseInTheServiceProcess)
     client.webSocketClientConnect(4000);
     client.webSocketClientSend("hello");
     EXPECT_FALSE(client.retrying());
-    const QStringList expected{"====当前模式不能webSocketClientConnect====", "====当前模式不能webSocketClientSend hello===="};
+    const QStringList expected{"====当前模式不能webSocketClientConnect====",
+                               "====当前模式不能webSocketClientSend hello===="};
     EXPECT_EQ(logMessages(), expected);
 }
 
@@ -62,7 +64,8 @@ TEST_F(ProcessGuardsTest, ABindFailureIsLoggedWithThePort)
             lines.append(call.arguments.value("str").toString());
         return lines;
     }();
-    EXPECT_TRUE(fileLines.filter("[ERROR] webSocketServiceCreate catch wsPort:-1,").size() == 1) << fileLines.join('\n').toStdString();
+    EXPECT_TRUE(fileLines.filter("[ERROR] webSocketServiceCreate catch wsPort:-1,").size() == 1)
+        << fileLines.join('\n').toStdString();
 }
 
 TEST_F(ProcessGuardsTest, AServerWithoutClientsLogsOnlyTheFinalBroadcastLine)

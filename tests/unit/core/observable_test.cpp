@@ -11,8 +11,8 @@ TEST(Observable, EqualAssignmentIsSilentExceptTheFirst)
     QStringList seen;
     auto watch = field.watch([&](const QString &value) { seen.append(value); });
 
-    field.set("");   // first assignment: notifies although equal to the default
-    field.set("");   // equal: silent
+    field.set("");  // first assignment: notifies although equal to the default
+    field.set("");  // equal: silent
     field.set("1");
     field.set("1");  // equal: silent
     EXPECT_EQ(seen, (QStringList{"", "1"}));

@@ -68,9 +68,9 @@ TEST_F(LinuxChannelTest, WithoutSystemdServiceCallsFailClearly)
 TEST(SystemdUnit, StartsThisExecutableWithTheBridgePortAndStopsItsProcessesInTime)
 {
     const QString unit = serviceUnitText("/opt/zarvo desk/zarvodesk", 47531);
-    for (const char *line : {"ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n", "Environment=HOME=/root\n",
-                             "Restart=on-failure\n", "KillMode=mixed\n", "TimeoutStopSec=10\n",
-                             "WantedBy=multi-user.target\n"})
+    for (const char *line :
+         {"ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n", "Environment=HOME=/root\n",
+          "Restart=on-failure\n", "KillMode=mixed\n", "TimeoutStopSec=10\n", "WantedBy=multi-user.target\n"})
         EXPECT_TRUE(unit.contains(QLatin1String(line))) << line;
     EXPECT_FALSE(unit.contains('@')) << "a placeholder was left unfilled";
 }

@@ -24,7 +24,8 @@ TEST(WheelAccumulator, HundredUnitsANotchWithTheRestKept)
         double delta;
         int notches;
     };
-    const Step steps[] = {{40, 0}, {70, 1}, {-30, 0}, {-100, -1}, {-60, 0}, {-20, -1}, {250, 2}, {1e9, 50}, {60, 0}, {40, 1}};
+    const Step steps[] = {{40, 0},   {70, 1},  {-30, 0},  {-100, -1}, {-60, 0},
+                          {-20, -1}, {250, 2}, {1e9, 50}, {60, 0},    {40, 1}};
     WheelAccumulator wheel;
     for (const Step &step : steps)
         EXPECT_EQ(wheel.add(step.delta), step.notches) << step.delta;
@@ -63,7 +64,8 @@ TEST(UserDirs, DownloadFolderFromTheSettingsFile)
     const QString home = "/home/ann";
     const std::pair<QByteArray, QString> cases[] = {
         {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n", "/home/ann/Downloads"},
-        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "/home/ann/Téléchargements"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n",
+         "/home/ann/Téléchargements"},
         {"XDG_DOWNLOAD_DIR=\"/data/incoming\"", "/data/incoming"},
         {"XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Files\\\"\"", "/home/ann/My \"Files\""},
         {"XDG_DOWNLOAD_DIR=\"$HOME\"", "/home/ann"},

@@ -48,7 +48,8 @@ TEST_F(ReceivedFilesTest, NeverOverwritesButNumbersTheNewFile)
 
 TEST_F(ReceivedFilesTest, RefusedNamesWriteNothing)
 {
-    for (const QString &name : {QString(""), QString("."), QString(".."), QString("dir/.."), QString("x") + QChar(0) + "y"})
+    for (const QString &name :
+         {QString(""), QString("."), QString(".."), QString("dir/.."), QString("x") + QChar(0) + "y"})
         EXPECT_EQ(write(name, "data"), -1) << name.toStdString();
     EXPECT_TRUE(QDir(downloads()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
 }

@@ -130,8 +130,8 @@ public:
     {
         closed = true;
         const auto isClosed = [](const auto &channel) { return channel->closed; };
-        channelsClosedFirst = std::all_of(peerChannels.begin(), peerChannels.end(), isClosed) &&
-                              (!ownChannel || ownChannel->closed);
+        channelsClosedFirst =
+            std::all_of(peerChannels.begin(), peerChannels.end(), isClosed) && (!ownChannel || ownChannel->closed);
     }
 
     void openPeerChannel(const std::shared_ptr<FakeDataChannel> &channel)

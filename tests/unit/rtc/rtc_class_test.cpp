@@ -14,7 +14,8 @@ using test::FakePeerConnection;
 class RTCClassTest : public zarvo::test::AgentTest {
 protected:
     RTCClassTest()
-        : rtc("controller-socket", "CTRL0001", [this] { ++opened; },
+        : rtc(
+              "controller-socket", "CTRL0001", [this] { ++opened; },
               [this](const DataChannelMessage &message) { received.append(message.text()); },
               [this](const QString &reason) { closeReasons.append(reason); },
               [this](const RtcConfiguration &configuration) {
@@ -88,14 +89,16 @@ TEST_F(RTCClassTest, ControllersChannelOpeningSendsDataChannelOkThenRunsTheOpenC
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(rtc.dataChannelState(), DataChannelState::Open);
     ASSERT_EQ(sent().size(), 1);
-    const QRegularExpression frame(R"(^\{"msgType":"dataChannelOk","requestId":"[A-Za-z0-9]{8}","data":\{"msg":"ok"\}\}$)");
+    const QRegularExpression frame(
+        R"(^\{"msgType":"dataChannelOk","requestId":"[A-Za-z0-9]{8}","data":\{"msg":"ok"\}\}$)");
     EXPECT_TRUE(frame.match(sent()[0]).hasMatch()) << sent()[0].toStdString();
     EXPECT_TRUE(consoleHas("onDataChannelState:open"));
     EXPECT_TRUE(consoleHas("dataChannel连接成功！"));
 
     rtc.handleDataChannelSend("delayTestResult", "12345678", Json{{"timestamp", 5}, {"password", "hidden"}});
     ASSERT_EQ(sent().size(), 2);
-    EXPECT_EQ(sent()[1], R"({"msgType":"delayTestResult","requestId":"12345678","data":{"timestamp":5,"password":"hidden"}})");
+    EXPECT_EQ(sent()[1],
+              R"({"msgType":"delayTestResult","requestId":"12345678","data":{"timestamp":5,"password":"hidden"}})");
     for (const QString &line : console())
         EXPECT_FALSE(line.contains("hidden")) << line.toStdString();
 }
@@ -145,12 +148,12 @@ TEST_F(RTCClassTest, ClosedChannelAndEndedIceReportAtOnce)
     auto channel = openPeerChannel();
     channel->setState(DataChannelState::Closed);
     EXPECT_EQ(closeReasons, QStringList{""});
-    for (IceConnectionState state : {IceConnectionState::Checking, IceConnectionState::Connected,
-                                     IceConnectionState::Completed})
+    for (IceConnectionState state :
+         {IceConnectionState::Checking, IceConnectionState::Connected, IceConnectionState::Completed})
         peer->reportIce(state);
     EXPECT_EQ(closeReasons.size(), 1);
-    for (IceConnectionState state : {IceConnectionState::Disconnected, IceConnectionState::Failed,
-                                     IceConnectionState::Closed})
+    for (IceConnectionState state :
+         {IceConnectionState::Disconnected, IceConnectionState::Failed, IceConnectionState::Closed})
         peer->reportIce(state);
     EXPECT_EQ(closeReasons.size(), 4);
     EXPECT_TRUE(consoleHas("onIceConnectionState:disconnected"));
@@ -180,7 +183,8 @@ TEST_F(RTCClassTest, AnswerAndCandidatesGoToThePeerUntilClosed)
     EXPECT_EQ(peer->remoteDescription->type, "answer");
     EXPECT_FALSE(zarvo::test::run(rtc.handleAnswer("", 3)));
     EXPECT_TRUE(consoleHas("handleAnswer错误"));
-    EXPECT_TRUE(zarvo::test::run(rtc.handleAddIceCandidate(IceCandidate{"candidate:1 1 udp 1 127.0.0.1 9 typ host", "0", 0})));
+    EXPECT_TRUE(
+        zarvo::test::run(rtc.handleAddIceCandidate(IceCandidate{"candidate:1 1 udp 1 127.0.0.1 9 typ host", "0", 0})));
     EXPECT_EQ(peer->candidates.size(), 1);
 
     rtc.close();

@@ -11,8 +11,10 @@ using test::FakeRtpSender;
 
 QVariantMap screenRecord(int id, int width, int height, double scale)
 {
-    return {{"id", id}, {"size", QVariantMap{{"width", width}, {"height", height}}},
-            {"origin", QVariantMap{{"x", 0}, {"y", 0}}}, {"scale", scale}};
+    return {{"id", id},
+            {"size", QVariantMap{{"width", width}, {"height", height}}},
+            {"origin", QVariantMap{{"x", 0}, {"y", 0}}},
+            {"scale", scale}};
 }
 
 class StreamTuningTest : public zarvo::test::AgentTest {
@@ -25,8 +27,8 @@ protected:
 
     TuningTarget target(int selected = 0)
     {
-        return TuningTarget{&peer, {{0, screenRecord(0, 1920, 1080, 1.0)}, {1, screenRecord(1, 1280, 4320, 1.0)}},
-                            {selected}};
+        return TuningTarget{
+            &peer, {{0, screenRecord(0, 1920, 1080, 1.0)}, {1, screenRecord(1, 1280, 4320, 1.0)}}, {selected}};
     }
     int writes() const { return peer.senders[0]->writes + peer.senders[1]->writes; }
     RtpEncodingParameters encoding(int sender) const { return peer.senders[sender]->parameters.encodings.value(0); }
@@ -87,8 +89,8 @@ TEST_F(StreamTuningTest, DegradationPreferenceMapsEverythingUnknownToBalanced)
     };
     for (const Case &c : {Case{"maintain-framerate", DegradationPreference::MaintainFramerate},
                           Case{"maintain-resolution", DegradationPreference::MaintainResolution},
-                          Case{"disabled", DegradationPreference::Balanced}, Case{"null", DegradationPreference::Balanced},
-                          Case{std::nullopt, std::nullopt}}) {
+                          Case{"disabled", DegradationPreference::Balanced},
+                          Case{"null", DegradationPreference::Balanced}, Case{std::nullopt, std::nullopt}}) {
         SCOPED_TRACE(c.text.value_or("absent").toStdString());
         for (auto &sender : peer.senders)
             sender->parameters.degradationPreference.reset();
@@ -109,9 +111,10 @@ TEST_F(StreamTuningTest, ScaleBringsTheTallestSelectedScreenToTheRequestedHeight
     const QMap<int, QVariantMap> rows4320{{0, screenRecord(0, 7680, 4320, 1.0)}};
     const QMap<int, QVariantMap> rows1080{{0, screenRecord(0, 1920, 1080, 1.0)}};
     const QMap<int, QVariantMap> hiDpi{{0, screenRecord(0, 1920, 1080, 2.0)}, {1, screenRecord(1, 1280, 720, 1.0)}};
-    for (const Case &c : {Case{rows4320, {0}, 4320, 1.0}, Case{rows1080, {0}, 1, 1080.0}, Case{hiDpi, {0, 1}, 1080, 2.0},
-                          Case{rows4320, {0}, 5000, 1.0}, Case{rows1080, {0}, 2160, 1.0}, Case{rows1080, {}, 720, 1.0},
-                          Case{rows1080, {0}, 0, 1.0}, Case{hiDpi, {1}, 360, 2.0}}) {
+    for (const Case &c :
+         {Case{rows4320, {0}, 4320, 1.0}, Case{rows1080, {0}, 1, 1080.0}, Case{hiDpi, {0, 1}, 1080, 2.0},
+          Case{rows4320, {0}, 5000, 1.0}, Case{rows1080, {0}, 2160, 1.0}, Case{rows1080, {}, 720, 1.0},
+          Case{rows1080, {0}, 0, 1.0}, Case{hiDpi, {1}, 360, 2.0}}) {
         SCOPED_TRACE(c.height);
         EXPECT_DOUBLE_EQ(handleScaleResolutionDownBy(c.height, c.screens, c.selected), c.scale);
     }
@@ -188,8 +191,10 @@ TEST_F(StreamTuningTest, BatchWritesEverythingOnceOrNothing)
     EXPECT_TRUE(consoleHas("changeRtcParams-成功 --- null"));
     EXPECT_TRUE(consoleHas(": true --- null"));
 
-    for (const auto &bad : {std::array<const char *, 4>{"x", "2", "20", "0.5"}, {"540", "0", "20", "0.5"},
-                            {"540", "2", "-1", "0.5"}, {"540", "2", "20", "abc"}}) {
+    for (const auto &bad : {std::array<const char *, 4>{"x", "2", "20", "0.5"},
+                            {"540", "0", "20", "0.5"},
+                            {"540", "2", "-1", "0.5"},
+                            {"540", "2", "20", "abc"}}) {
         zarvo::test::run(changeRtcParams(target(), "balanced", bad[0], bad[1], bad[2], bad[3]));
         EXPECT_EQ(writes(), 2) << bad[0] << " " << bad[1] << " " << bad[2] << " " << bad[3];
     }

@@ -8,31 +8,52 @@ using namespace std::chrono_literals;
 class CommandDispatchTest : public test::DispatchTest {};
 
 struct IssuedCase {
-    const char *data;           // the remoteCmd data
-    const char *method;         // the one native call issued
+    const char *data;    // the remoteCmd data
+    const char *method;  // the one native call issued
     QVariantMap arguments;
-    const char *label;          // the console label
+    const char *label;  // the console label
 };
 
 TEST_F(CommandDispatchTest, IssuesEachCommandWithItsArgumentsAndLabel)
 {
     const IssuedCase cases[] = {
-        {R"({"type":"mouseMove","x":0.5,"y":0.25,"screenid":1})", "mouseMoveAbs", {{"x", 0.5}, {"y", 0.25}, {"screenId", 1}}, "mouseMove"},
-        {R"({"type":"mouseMove","x":0.0,"y":1e0,"screenid":0})", "mouseMoveAbs", {{"x", 0.0}, {"y", 1.0}, {"screenId", 0}}, "mouseMove"},
+        {R"({"type":"mouseMove","x":0.5,"y":0.25,"screenid":1})",
+         "mouseMoveAbs",
+         {{"x", 0.5}, {"y", 0.25}, {"screenId", 1}},
+         "mouseMove"},
+        {R"({"type":"mouseMove","x":0.0,"y":1e0,"screenid":0})",
+         "mouseMoveAbs",
+         {{"x", 0.0}, {"y", 1.0}, {"screenId", 0}},
+         "mouseMove"},
         {R"({"type":"mouseLeftButtonPress"})", "mouseLeftButtonPress", {}, "mouseLeftButtonPress"},
         {R"({"type":"mouseLeftButtonRelease"})", "mouseLeftButtonRelease", {}, "mouseLeftButtonRelease"},
         {R"({"type":"mouseRightButtonPress"})", "mouseRightButtonPress", {}, "mouseRightButtonPress"},
         {R"({"type":"mouseRightButtonRelease"})", "mouseRightButtonRelease", {}, "mouseRightButtonRelease"},
         {R"({"type":"mouseMiddleButtonPress"})", "mouseMiddleButtonPress", {}, "mouseMiddleButtonPress"},
         {R"({"type":"mouseMiddleButtonRelease"})", "mouseMiddleButtonRelease", {}, "mouseMiddleButtonRelease"},
-        {R"({"type":"keyboardPressKey","key":[87,51]})", "keyboardPressCombinationKey", {{"modifierCode", 160}, {"primaryCode", 81}}, "keyboardPressKey"},
-        {R"({"type":"keyboardReleaseKey","key":[87,51,99]})", "keyboardReleaseCombinationKey", {{"modifierCode", 160}, {"primaryCode", 81}}, "keyboardReleaseKey"},
+        {R"({"type":"keyboardPressKey","key":[87,51]})",
+         "keyboardPressCombinationKey",
+         {{"modifierCode", 160}, {"primaryCode", 81}},
+         "keyboardPressKey"},
+        {R"({"type":"keyboardReleaseKey","key":[87,51,99]})",
+         "keyboardReleaseCombinationKey",
+         {{"modifierCode", 160}, {"primaryCode", 81}},
+         "keyboardReleaseKey"},
         {R"({"type":"keyboardPressKey","key":[50]})", "keyboardPressKey", {{"code", 9}}, "keyboardPressKey"},
         {R"({"type":"keyboardReleaseKey","key":[12.0]})", "keyboardReleaseKey", {{"code", 123}}, "keyboardReleaseKey"},
         {R"({"type":"copyToClipboard","text":"你好"})", "copyToClipboard", {{"text", "你好"}}, "剪贴板"},
-        {R"({"type":"phoneMouseDown","points":{"arr":[{"x":1,"y":2.5,"d":30}]}})", "phoneMouseDown", {{"x", 1.0}, {"y", 2.5}, {"duration", 30}}, "左键按下"},
-        {R"({"type":"phoneMouseMove","points":[1,{"a":2}]})", "phoneMouseMove", {{"json", R"([1,{"a":2}])"}}, "左键滑动"},
-        {R"({"type":"phoneMouseUp","points":{"arr":[{"x":1,"y":2,"d":5,"end":true}]}})", "phoneMouseUp", {{"x", 1.0}, {"y", 2.0}, {"duration", 5}, {"end", true}}, "左键松开"},
+        {R"({"type":"phoneMouseDown","points":{"arr":[{"x":1,"y":2.5,"d":30}]}})",
+         "phoneMouseDown",
+         {{"x", 1.0}, {"y", 2.5}, {"duration", 30}},
+         "左键按下"},
+        {R"({"type":"phoneMouseMove","points":[1,{"a":2}]})",
+         "phoneMouseMove",
+         {{"json", R"([1,{"a":2}])"}},
+         "左键滑动"},
+        {R"({"type":"phoneMouseUp","points":{"arr":[{"x":1,"y":2,"d":5,"end":true}]}})",
+         "phoneMouseUp",
+         {{"x", 1.0}, {"y", 2.0}, {"duration", 5}, {"end", true}},
+         "左键松开"},
         {R"({"type":"phoneVolumeUp"})", "phoneVolumeUp", {}, "音量+"},
         {R"({"type":"phoneVolumeDown"})", "phoneVolumeDown", {}, "音量-"},
         {R"({"type":"phoneVolumeShow"})", "phoneVolumeShow", {}, "显示音量"},
@@ -84,10 +105,10 @@ TEST_F(CommandDispatchTest, RefusesWrongFieldsAndUnknownKeysWithoutIssuingAnythi
 
 TEST_F(CommandDispatchTest, DropsUnknownMessagesAndCommandsSilently)
 {
-    for (const char *message : {R"({"msgType":"remoteCmd","data":{"type":"mouseFly"}})",
-                                R"({"msgType":"remoteCmd","data":{"x":1}})",
-                                R"({"msgType":"remoteCmd","data":{"type":7}})", R"({"msgType":"startRtcResult","data":{}})",
-                                R"({"data":{"type":"mouseLeftButtonPress"}})", R"({"msgType":5})"})
+    for (const char *message :
+         {R"({"msgType":"remoteCmd","data":{"type":"mouseFly"}})", R"({"msgType":"remoteCmd","data":{"x":1}})",
+          R"({"msgType":"remoteCmd","data":{"type":7}})", R"({"msgType":"startRtcResult","data":{}})",
+          R"({"data":{"type":"mouseLeftButtonPress"}})", R"({"msgType":5})"})
         handleText(QString::fromUtf8(message));
     EXPECT_TRUE(native().calls().isEmpty());
     EXPECT_FALSE(failed());
@@ -116,7 +137,8 @@ TEST_F(CommandDispatchTest, ForwardsScrollingToTheUiProcessAsReceived)
 {
     command(Json::parse(R"({"type":"mouseScroll","dx":1.5,"dy":-100})"));
     EXPECT_TRUE(native().calls().isEmpty());
-    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"mouseScroll","data":"{\"dx\":1.5,\"dy\":-100}","id":")"));
+    EXPECT_TRUE(memoryLog().contains(
+        R"(sendMessageToAllClients {"type":"mouseScroll","data":"{\"dx\":1.5,\"dy\":-100}","id":")"));
 }
 
 TEST_F(CommandDispatchTest, PastesAfterTheDelayOnceTheCopyIsDone)
@@ -138,7 +160,8 @@ TEST_F(CommandDispatchTest, PastesAfterTheDelayOnceTheCopyIsDone)
 TEST_F(CommandDispatchTest, NoPasteWhenTheCopyTimesOut)
 {
     native().hang("copyToClipboard");
-    context().handleMsg(QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboardAndCtrlV","text":"x"}})"));
+    context().handleMsg(
+        QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboardAndCtrlV","text":"x"}})"));
     advance(5s);
     advance(1s);
     EXPECT_TRUE(failed());
@@ -171,9 +194,12 @@ TEST_F(CommandDispatchTest, DeeplyNestedInputIsRefusedAndTheNextCommandStillWork
     } cases[] = {
         {"array", QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(brackets(100000, '[', ']')), true},
         {"object", QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(deepObject), true},
-        {"just past the cap", QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(brackets(kMaxJsonDepth, '[', ']')), true},
-        {"JSON in a text", QStringLiteral(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboard","text":"%1"}})")
-                               .arg(brackets(100000, '[', ']')), false},
+        {"just past the cap",
+         QStringLiteral(R"({"msgType":"remoteCmd","data":%1})").arg(brackets(kMaxJsonDepth, '[', ']')), true},
+        {"JSON in a text",
+         QStringLiteral(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboard","text":"%1"}})")
+             .arg(brackets(100000, '[', ']')),
+         false},
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.what);

@@ -34,8 +34,10 @@ TEST_F(ConnectStateTest, StatusAndIdChangesReachTheUi)
     test::run(state.init());
     store().socketStatus.set("connecting");
     store().socketId.set("abc");
-    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"updateSocketStatus","data":"{\"socketStatus\":\"connecting\"}"})"));
-    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"updateSocketId","data":"{\"socketId\":\"abc\"}"})"));
+    EXPECT_TRUE(memoryLog().contains(
+        R"(sendMessageToAllClients {"type":"updateSocketStatus","data":"{\"socketStatus\":\"connecting\"}"})"));
+    EXPECT_TRUE(
+        memoryLog().contains(R"(sendMessageToAllClients {"type":"updateSocketId","data":"{\"socketId\":\"abc\"}"})"));
 }
 
 TEST_F(ConnectStateTest, ServiceStartReadsTheDisplaysAndLeavesTheScreensUncovered)
@@ -198,7 +200,8 @@ TEST_F(ConnectStateTest, KeepAliveSkipsWhileNotConnected)
     store().socketId.set("sid");
     store().socketStatus.set("reconnecting");
     state.account().handleKeepAlive();
-    for (const char *line : {"deskUserUuid:AB12CD34", "socketId:sid", "socketStatus:reconnecting", "不执行fetchWsKeepAlive"})
+    for (const char *line :
+         {"deskUserUuid:AB12CD34", "socketId:sid", "socketStatus:reconnecting", "不执行fetchWsKeepAlive"})
         EXPECT_TRUE(consoleHas(line)) << line;
     advance(6s);  // the timer runs the step again
     int skips = 0;

@@ -23,13 +23,15 @@ protected:
 
 TEST_F(DesktopCommandsTest, PrivacyModesReachTheNativeSideMapped)
 {
-    const std::pair<const char *, int> cases[] = {{"3", 0}, {"2", 0}, {"7", 0}, {"1", 1}, {"0", 0}, {"8", 8}, {"9", 9}, {"-1", -1}};
+    const std::pair<const char *, int> cases[] = {{"3", 0}, {"2", 0}, {"7", 0}, {"1", 1},
+                                                  {"0", 0}, {"8", 8}, {"9", 9}, {"-1", -1}};
     for (const auto &[mode, nativeMode] : cases) {
         native().clearCalls();
-        handle(Json{{"msgType", "changePrivacyScreen"}, {"data", {{"mode", Json::parse(mode)}, {"txt", "busy"}, {"img", "a.png"}}}});
+        handle(Json{{"msgType", "changePrivacyScreen"},
+                    {"data", {{"mode", Json::parse(mode)}, {"txt", "busy"}, {"img", "a.png"}}}});
         ASSERT_EQ(native().callsOf("changePrivacyScreen").size(), 1) << mode;
-        EXPECT_EQ(native().calls()[0].arguments,
-                  (QVariantMap{{"mode", nativeMode}, {"txt", "busy"}, {"img", "a.png"}})) << mode;
+        EXPECT_EQ(native().calls()[0].arguments, (QVariantMap{{"mode", nativeMode}, {"txt", "busy"}, {"img", "a.png"}}))
+            << mode;
     }
     EXPECT_TRUE(consoleHas("更改隐私屏"));
 }
@@ -139,8 +141,9 @@ TEST_F(DesktopCommandsTest, StreamParametersAreStoredAsReceived)
     handle(Json{{"msgType", "changeResolutionRatio"}, {"data", Json::object()}});
     handle(Json{{"msgType", "changeMinBitrate"}, {"data", {{"val", "0.5"}}}});
     handle(Json{{"msgType", "changeDegradationPreference"}, {"data", {{"val", "maintain-framerate"}}}});
-    EXPECT_EQ(dumpCompact(context().rtcParams),
-              R"({"maxFramerate":30,"maxBitrate":2.0,"resolutionRatio":null,"minBitrate":"0.5","degradationPreference":"maintain-framerate"})");
+    EXPECT_EQ(
+        dumpCompact(context().rtcParams),
+        R"({"maxFramerate":30,"maxBitrate":2.0,"resolutionRatio":null,"minBitrate":"0.5","degradationPreference":"maintain-framerate"})");
     EXPECT_EQ(redraws.size(), 5);
     for (const char *label : {"更改帧率", "更改最大码率", "更改分辨率", "更改最小码率", "更改降级模式"})
         EXPECT_TRUE(consoleHas(QString::fromUtf8(label))) << label;
@@ -156,8 +159,9 @@ TEST_F(DesktopCommandsTest, BatchCopiesFiveParametersAndLogsTheirTextForm)
 {
     handle(Json{{"msgType", "changeRtcParamsBatch"},
                 {"data", {{"maxFramerate", 60}, {"maxBitrate", 1.5}, {"extra", true}}}});
-    EXPECT_EQ(dumpCompact(context().rtcParams),
-              R"({"maxBitrate":1.5,"minBitrate":null,"resolutionRatio":null,"maxFramerate":60,"degradationPreference":null})");
+    EXPECT_EQ(
+        dumpCompact(context().rtcParams),
+        R"({"maxBitrate":1.5,"minBitrate":null,"resolutionRatio":null,"maxFramerate":60,"degradationPreference":null})");
     EXPECT_TRUE(memoryLog().contains("changeRtcParamsBatch"));
     EXPECT_TRUE(memoryLog().contains("{maxFramerate: 60, maxBitrate: 1.5, extra: true}"));
     EXPECT_FALSE(failed());

@@ -8,9 +8,8 @@ namespace {
 TEST(DeviceInfo, VersionNameByBuildNumber)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {22000, "11"}, {30000, "11"}, {21999, "10"}, {10240, "10"}, {10239, "8.1"}, {9600, "8.1"},
-        {9599, "8"},   {9200, "8"},   {9199, "7"},   {7601, "7"},   {7600, "vista"}, {6002, "vista"},
-        {6001, ""},    {0, ""},
+        {22000, "11"}, {30000, "11"}, {21999, "10"}, {10240, "10"},   {10239, "8.1"},  {9600, "8.1"}, {9599, "8"},
+        {9200, "8"},   {9199, "7"},   {7601, "7"},   {7600, "vista"}, {6002, "vista"}, {6001, ""},    {0, ""},
     };
     for (const auto &[build, name] : cases)
         EXPECT_EQ(windowsVersionName(build), QString::fromLatin1(name)) << build;
@@ -19,11 +18,14 @@ TEST(DeviceInfo, VersionNameByBuildNumber)
 TEST(DeviceInfo, ShapeAndOrder)
 {
     Json facts = readDeviceFacts();
-    const std::vector<std::string> order = {
-        "computerName", "numberOfCores", "systemMemoryInMegabytes", "userName", "majorVersion", "minorVersion",
-        "buildNumber", "platformId", "csdVersion", "servicePackMajor", "servicePackMinor", "suitMask",
-        "productType", "reserved", "buildLab", "buildLabEx", "displayVersion", "editionId", "productId",
-        "productName", "registeredOwner", "releaseId", "deviceId"};
+    const std::vector<std::string> order = {"computerName",     "numberOfCores",    "systemMemoryInMegabytes",
+                                            "userName",         "majorVersion",     "minorVersion",
+                                            "buildNumber",      "platformId",       "csdVersion",
+                                            "servicePackMajor", "servicePackMinor", "suitMask",
+                                            "productType",      "reserved",         "buildLab",
+                                            "buildLabEx",       "displayVersion",   "editionId",
+                                            "productId",        "productName",      "registeredOwner",
+                                            "releaseId",        "deviceId"};
     std::vector<std::string> keys;
     for (auto it = facts.begin(); it != facts.end(); ++it)
         keys.push_back(it.key());

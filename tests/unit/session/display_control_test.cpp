@@ -40,9 +40,9 @@ TEST_F(DisplayControlTest, NativeErrorsArePrintedAndSwallowed)
     test::run(display.updateMonitors());
     test::run(display.changePrivacyScreen(1, "", ""));
     test::run(display.handleInitParsecVdd());
-    for (const char *line : {"createDisplay-错误: 'driver missing'", "removeDisplay-错误: 'nope'",
-                             "updateMonitors-错误: 'nope'", "changePrivacyScreen-错误: 'nope'",
-                             "handleInitParsecVdd-错误: 'nope'"})
+    for (const char *line :
+         {"createDisplay-错误: 'driver missing'", "removeDisplay-错误: 'nope'", "updateMonitors-错误: 'nope'",
+          "changePrivacyScreen-错误: 'nope'", "handleInitParsecVdd-错误: 'nope'"})
         EXPECT_TRUE(consoleHas(line)) << line;
     EXPECT_FALSE(display.parsecVddReady());
 }
@@ -67,8 +67,8 @@ TEST_F(DisplayControlTest, VisualEffectsGuardAndProcessRule)
 {
     Controller::instance().isSystemRun.set(true);
     test::run(display.disableVisualEffects(false));
-    test::run(display.disableVisualEffects(false));                         // within 500 ms: skipped
-    test::run(display.disableVisualEffects(true, /*immediately=*/true));     // never guarded
+    test::run(display.disableVisualEffects(false));                       // within 500 ms: skipped
+    test::run(display.disableVisualEffects(true, /*immediately=*/true));  // never guarded
     advance(std::chrono::milliseconds(500));
     test::run(display.disableVisualEffects(false));
     const auto calls = native().callsOf("disableVisualEffects");

@@ -19,7 +19,7 @@ rtc::ScreenStream fakeStream(const QString &id, int screenIndex, bool isAudio)
 {
     auto stream = std::make_shared<rtc::MediaStream>(id);
     stream->addTrack(std::make_shared<rtc::MediaStreamTrack>(isAudio ? rtc::MediaKind::Audio : rtc::MediaKind::Video,
-                                                            id + "-track", nullptr));
+                                                             id + "-track", nullptr));
     return rtc::ScreenStream{stream, screenIndex, isAudio};
 }
 
@@ -104,9 +104,11 @@ TEST_F(RemoteSessionsTest, AGoAheadBuildsTheSessionWithTheSelectedScreensAndTheI
 TEST_F(RemoteSessionsTest, TheTurnServerComesFromTheStoreUnlessTheSessionForcesOne)
 {
     store().turnServer.set({{"urls", "turn:main.example:3478"}, {"username", "m"}, {"credential", "mc"}});
-    store().customTurnServer.set({{"open", true}, {"urls", "turn:own.example:3478"}, {"username", "o"}, {"credential", "oc"}});
+    store().customTurnServer.set(
+        {{"open", true}, {"urls", "turn:own.example:3478"}, {"username", "o"}, {"credential", "oc"}});
     startSession("ctrl-a", Json{{"forceUseMasterTurnserver", false}});
-    store().customTurnServer.set({{"open", false}, {"urls", "turn:own.example:3478"}, {"username", "o"}, {"credential", "oc"}});
+    store().customTurnServer.set(
+        {{"open", false}, {"urls", "turn:own.example:3478"}, {"username", "o"}, {"credential", "oc"}});
     startSession("ctrl-b", Json{{"forceUseMasterTurnserver", false}});
     ASSERT_EQ(peers.size(), 2);
     EXPECT_EQ(peers[0]->configuration.iceServers[0].username, "o");
@@ -167,8 +169,8 @@ TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndF
     EXPECT_EQ(context().fileChunks.frames(7)[1].buffer, "world");
 
     // Frames that do not hold a header with an integer key are dropped.
-    for (const QByteArray &bad : {QByteArray("\x00\x00", 2), chunkFrame("not json", "x"), chunkFrame(R"({"key":"7"})", "x"),
-                                  chunkFrame(R"({"index":0})", "x")})
+    for (const QByteArray &bad : {QByteArray("\x00\x00", 2), chunkFrame("not json", "x"),
+                                  chunkFrame(R"({"key":"7"})", "x"), chunkFrame(R"({"index":0})", "x")})
         channel->receive(bad, true);
     EXPECT_EQ(context().fileChunks.keys(), std::vector<qint64>{7});
     EXPECT_EQ(console().filter("jsonDecode错误").size(), 4);
@@ -177,11 +179,14 @@ TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndF
 TEST_F(RemoteSessionsTest, AnswersAndCandidatesReachOnlyTheirOwnSession)
 {
     startSession("ctrl-a");
-    test::run(state.sessions().handleWsNativeWebRtcAnswer(Json{{"sender", "ctrl-a"}, {"sdp", {{"type", "answer"}, {"sdp", "v=0 answer"}}}}));
+    test::run(state.sessions().handleWsNativeWebRtcAnswer(
+        Json{{"sender", "ctrl-a"}, {"sdp", {{"type", "answer"}, {"sdp", "v=0 answer"}}}}));
     test::run(state.sessions().handleWsNativeWebRtcCandidate(
-        Json{{"sender", "ctrl-a"}, {"candidate", {{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"}, {"sdpMLineIndex", 0}}}}));
+        Json{{"sender", "ctrl-a"},
+             {"candidate", {{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"}, {"sdpMLineIndex", 0}}}}));
     test::run(state.sessions().handleWsNativeWebRtcAnswer(Json{{"sender", "nobody"}, {"sdp", {{"sdp", "v=0 other"}}}}));
-    test::run(state.sessions().handleWsNativeWebRtcCandidate(Json{{"sender", "nobody"}, {"candidate", Json::object()}}));
+    test::run(
+        state.sessions().handleWsNativeWebRtcCandidate(Json{{"sender", "nobody"}, {"candidate", Json::object()}}));
     ASSERT_TRUE(peers[0]->remoteDescription.has_value());
     EXPECT_EQ(peers[0]->remoteDescription->sdp, "v=0 answer");
     EXPECT_TRUE(consoleHas("设置answer成功"));

@@ -49,7 +49,8 @@ TEST_F(StatusFileTest, PublishesTheStoreOnEveryChangeAndRemovesTheFileWhenDroppe
 
     store().socketStatus.set(QStringLiteral("connected"));
     store().socketId.set(QStringLiteral("sock-1"));
-    store().showRtcMap.set({{QStringLiteral("ctrl-a"), QVariantMap{{QStringLiteral("remoteDeskUserUuid"), QStringLiteral("AAAA0001")}}}});
+    store().showRtcMap.set(
+        {{QStringLiteral("ctrl-a"), QVariantMap{{QStringLiteral("remoteDeskUserUuid"), QStringLiteral("AAAA0001")}}}});
     status = published();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->socketStatus, QStringLiteral("connected"));
@@ -95,7 +96,8 @@ TEST_F(StatusFileTest, AFailedWriteIsLoggedToTheFile)
     QFile blocker(home() + QStringLiteral("/state/blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     Subscription subscription = publishServiceStatus(store(), blocker.fileName() + QStringLiteral("/status.json"));
-    EXPECT_TRUE(store().logList.get().join('\n').contains(QStringLiteral("[ERROR] statusFile cannot create the folder")));
+    EXPECT_TRUE(
+        store().logList.get().join('\n').contains(QStringLiteral("[ERROR] statusFile cannot create the folder")));
     EXPECT_EQ(native().callsOf("writeLog").size(), 1);
 }
 

@@ -51,7 +51,8 @@ TEST(PacketCodec, WritesTheFramesThisClientSends)
     EXPECT_EQ(encodeDisconnect(), QStringLiteral("41"));
     const Json arguments = Json::parse(R"([{"request_id":"r","socket_id":null,"time":1,"data":{"名":"值","n":1.5}}])");
     const QString frame = encodeEvent(QStringLiteral("join"), arguments);
-    EXPECT_EQ(frame, QStringLiteral(R"(42["join",{"request_id":"r","socket_id":null,"time":1,"data":{"名":"值","n":1.5}}])"));
+    EXPECT_EQ(frame,
+              QStringLiteral(R"(42["join",{"request_id":"r","socket_id":null,"time":1,"data":{"名":"值","n":1.5}}])"));
 
     // What goes out comes back the same.
     const SocketPacket back = decodeSocketPacket(decodeEnginePacket(frame).payload);

@@ -23,7 +23,8 @@ TEST(SocketIoUrl, KeepsTheServerAndPutsThePathAndProtocolQuery)
         {" wss://sig.example.com ", "wss://sig.example.com/rtc?EIO=4&transport=websocket&X-A=1"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(socketIoUrl(QString::fromUtf8(c.server), QStringLiteral("/rtc"), {{QStringLiteral("X-A"), QStringLiteral("1")}})
+        EXPECT_EQ(socketIoUrl(QString::fromUtf8(c.server), QStringLiteral("/rtc"),
+                              {{QStringLiteral("X-A"), QStringLiteral("1")}})
                       .toString(QUrl::FullyEncoded),
                   QString::fromUtf8(c.expected))
             << c.server;
@@ -33,7 +34,8 @@ TEST(SocketIoUrl, KeepsTheServerAndPutsThePathAndProtocolQuery)
 TEST(SocketIoUrl, QueryValuesReachTheServerAsGiven)
 {
     const QString value = QStringLiteral("1.0.0+build 7&x=y/é%");
-    const QUrl url = socketIoUrl(QStringLiteral("wss://h"), QStringLiteral("/rtc"), {{QStringLiteral("X-Zarvo-Appver"), value}});
+    const QUrl url =
+        socketIoUrl(QStringLiteral("wss://h"), QStringLiteral("/rtc"), {{QStringLiteral("X-Zarvo-Appver"), value}});
     EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("X-Zarvo-Appver"), QUrl::FullyDecoded), value);
     EXPECT_FALSE(url.toString(QUrl::FullyEncoded).contains(QLatin1Char('+')));
 }

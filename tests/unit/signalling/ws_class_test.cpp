@@ -55,7 +55,8 @@ protected:
 
     int consoleCount(const QString &fragment) const
     {
-        return int(std::count_if(console().begin(), console().end(), [&](const QString &line) { return line.contains(fragment); }));
+        return int(std::count_if(console().begin(), console().end(),
+                                 [&](const QString &line) { return line.contains(fragment); }));
     }
 
     std::unique_ptr<WsClass> ws;
@@ -92,7 +93,8 @@ TEST_F(WsClassTest, ConnectsJoinsAndKeepsTheStoreCurrent)
     EXPECT_EQ(query.queryItemValue(QStringLiteral("X-Zarvo-Appver")), QStringLiteral("1.2.3"));
 
     ASSERT_TRUE(waitUntil([&] { return server.receivedEvents().size() == 2; }));
-    const Json early{{"request_id", "early001"}, {"socket_id", nullptr}, {"time", clock().nowMs()}, {"data", {{"a", 1}}}};
+    const Json early{
+        {"request_id", "early001"}, {"socket_id", nullptr}, {"time", clock().nowMs()}, {"data", {{"a", 1}}}};
     EXPECT_EQ(eventFrame(server.receivedEvents()[0]), Json::array({"message", early}));
     const Json join = eventFrame(server.receivedEvents()[1]);
     EXPECT_EQ(join[0], "join");
@@ -131,7 +133,8 @@ TEST_F(WsClassTest, ChoosesTheCustomUrlOnlyWhenItIsOpen)
                           {false, QStringLiteral("ws://default.invalid")},
                           {QVariant(), QStringLiteral("ws://default.invalid")}};
     for (const Case &c : cases) {
-        store().customWssServer.set({{QStringLiteral("open"), c.open}, {QStringLiteral("wss"), QStringLiteral("ws://custom.invalid")}});
+        store().customWssServer.set(
+            {{QStringLiteral("open"), c.open}, {QStringLiteral("wss"), QStringLiteral("ws://custom.invalid")}});
         start(QStringLiteral("ws://default.invalid"));
         EXPECT_EQ(ws->wss(), c.expected);
         ws->close();
@@ -146,7 +149,8 @@ TEST_F(WsClassTest, AfterALossItReconnectsOneSecondLater)
         QString reason;
     };
     const Case cases[] = {
-        {"connection dropped", [](FakeEngineIoServer &server) { server.dropConnections(); }, QStringLiteral("transport close")},
+        {"connection dropped", [](FakeEngineIoServer &server) { server.dropConnections(); },
+         QStringLiteral("transport close")},
         {"server leaves the namespace", [](FakeEngineIoServer &server) { server.sendText(QStringLiteral("41")); },
          QStringLiteral("io server disconnect")},
         {"server closes the session", [](FakeEngineIoServer &server) { server.sendText(QStringLiteral("1")); },
@@ -187,7 +191,7 @@ TEST_F(WsClassTest, FailedAttemptsRepeatEverySecond)
 {
     const QString addresses[] = {
         QStringLiteral("ws://127.0.0.1:%1").arg(test::freeTcpPort()),  // nothing listens
-        QStringLiteral("ftp://127.0.0.1:21"),                           // fails before any connection
+        QStringLiteral("ftp://127.0.0.1:21"),                          // fails before any connection
     };
     for (const QString &address : addresses) {
         SCOPED_TRACE(address.toStdString());
@@ -195,7 +199,8 @@ TEST_F(WsClassTest, FailedAttemptsRepeatEverySecond)
         const int before = consoleCount(QStringLiteral("===WsClass onError==="));
         start(address);
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            ASSERT_TRUE(waitUntil([&] { return consoleCount(QStringLiteral("===WsClass onError===")) == before + attempt; }));
+            ASSERT_TRUE(
+                waitUntil([&] { return consoleCount(QStringLiteral("===WsClass onError===")) == before + attempt; }));
             EXPECT_EQ(store().socketStatus.get(), QStringLiteral("reconnecting"));
             EXPECT_EQ(closed.size(), attempt);
             EXPECT_FALSE(WsClass::isConnecting());
@@ -244,7 +249,8 @@ TEST_F(WsClassTest, DropsFramesItCannotReadAndStaysConnected)
     start(server.url());
     ASSERT_TRUE(waitForStatus(QStringLiteral("connected")));
     int heard = 0;
-    WsClass::socket()->on(QStringLiteral("joinResult"), [](const Json &) { throw std::runtime_error("handler broke"); });
+    WsClass::socket()->on(QStringLiteral("joinResult"),
+                          [](const Json &) { throw std::runtime_error("handler broke"); });
     WsClass::socket()->on(QStringLiteral("joinResult"), [&](const Json &) { ++heard; });
 
     const QString frames[] = {

@@ -41,7 +41,8 @@ QString DesktopSession::unservableReason() const
     if (type == QLatin1String("wayland"))
         return QStringLiteral("the active session is a Wayland session, which this agent does not serve yet");
     if (type != QLatin1String("x11") || display.isEmpty())
-        return QStringLiteral("the active session (%1) has no X display").arg(type.isEmpty() ? QStringLiteral("unknown") : type);
+        return QStringLiteral("the active session (%1) has no X display")
+            .arg(type.isEmpty() ? QStringLiteral("unknown") : type);
     return {};
 }
 

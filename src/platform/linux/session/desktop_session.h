@@ -9,7 +9,7 @@ namespace zarvo {
 // The desktop session the agent serves: the active session of seat0 as logind describes it, or, for a
 // process that has a display of its own (the UI process, a development run), that display.
 struct DesktopSession {
-    QString id;           // logind's session id; empty for a process's own display
+    QString id;  // logind's session id; empty for a process's own display
     QString user;
     uint uid = 0;
     QString home;         // from the account database

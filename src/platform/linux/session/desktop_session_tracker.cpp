@@ -3,8 +3,8 @@
 #include "core/async.h"
 #include "core/log.h"
 #include "logind_seat.h"
-#include "sound_server_access.h"
 #include "platform/linux/service_identity.h"
+#include "sound_server_access.h"
 
 #include <QCoroSignal>
 #include <QDBusConnection>
@@ -89,7 +89,8 @@ void DesktopSessionTracker::connectSignals()
         return;
     const QString service = QString::fromLatin1(logind::kService);
     m_logindWatcher = std::make_unique<QDBusServiceWatcher>(service, bus, QDBusServiceWatcher::WatchForRegistration);
-    connect(m_logindWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this, &DesktopSessionTracker::onLogindChange);
+    connect(m_logindWatcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
+            &DesktopSessionTracker::onLogindChange);
     for (const char *signal : {"SessionNew", "SessionRemoved"})
         bus.connect(service, QString::fromLatin1(logind::kManagerPath), QString::fromLatin1(logind::kManagerInterface),
                     QString::fromLatin1(signal), this, SLOT(onLogindChange()));
@@ -117,8 +118,9 @@ QCoro::Task<> DesktopSessionTracker::refresh()
                 throw std::runtime_error("cannot reach the system bus: " + bus.lastError().message().toStdString());
             if (m_seatPath.isEmpty()) {
                 m_seatPath = co_await seatPath(bus);
-                bus.connect(QString::fromLatin1(logind::kService), m_seatPath, QString::fromLatin1(logind::kPropertiesInterface),
-                            QStringLiteral("PropertiesChanged"), this, SLOT(onLogindChange()));
+                bus.connect(QString::fromLatin1(logind::kService), m_seatPath,
+                            QString::fromLatin1(logind::kPropertiesInterface), QStringLiteral("PropertiesChanged"),
+                            this, SLOT(onLogindChange()));
             }
             adopt(co_await readActiveSession(bus, m_seatPath));
         } catch (const std::exception &error) {

@@ -21,7 +21,8 @@ QCoro::Task<QDBusMessage> call(QDBusConnection bus, QDBusMessage message)
 {
     const QDBusMessage reply = co_await bus.asyncCall(message, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        throw std::runtime_error(QStringLiteral("logind: %1: %2").arg(message.member(), reply.errorMessage()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("logind: %1: %2").arg(message.member(), reply.errorMessage()).toStdString());
     co_return reply;
 }
 
@@ -70,9 +71,9 @@ QString homeOf(uint uid)
 
 QCoro::Task<QString> seatPath(QDBusConnection bus)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(logind::kService),
-                                                          QString::fromLatin1(logind::kManagerPath),
-                                                          QString::fromLatin1(logind::kManagerInterface), QStringLiteral("GetSeat"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromLatin1(logind::kService), QString::fromLatin1(logind::kManagerPath),
+                                       QString::fromLatin1(logind::kManagerInterface), QStringLiteral("GetSeat"));
     message.setArguments({QString::fromLatin1(logind::kSeat)});
     const QDBusMessage reply = co_await call(bus, message);
     co_return reply.arguments().value(0).value<QDBusObjectPath>().path();
@@ -80,12 +81,13 @@ QCoro::Task<QString> seatPath(QDBusConnection bus)
 
 QCoro::Task<std::optional<DesktopSession>> readActiveSession(QDBusConnection bus, QString seatPath)
 {
-    const QVariant active = co_await property(bus, seatPath, QString::fromLatin1(logind::kSeatInterface),
-                                              QStringLiteral("ActiveSession"));
+    const QVariant active =
+        co_await property(bus, seatPath, QString::fromLatin1(logind::kSeatInterface), QStringLiteral("ActiveSession"));
     const auto [activeId, sessionPath] = memberAndPath<QString>(active);
     if (activeId.isEmpty() || sessionPath.isEmpty() || sessionPath == QLatin1String("/"))
         co_return std::nullopt;
-    const QVariantMap properties = co_await allProperties(bus, sessionPath, QString::fromLatin1(logind::kSessionInterface));
+    const QVariantMap properties =
+        co_await allProperties(bus, sessionPath, QString::fromLatin1(logind::kSessionInterface));
     DesktopSession session;
     session.id = properties.value(QStringLiteral("Id")).toString();
     session.user = properties.value(QStringLiteral("Name")).toString();
