@@ -94,10 +94,12 @@ export function parseConfig(argv, env = process.env) {
     dataDir: path.resolve(pick('data-dir', 'ZARVO_DEVSERVER_DATA_DIR') ?? path.join(DEVSERVER_DIR, 'data')),
     bind,
     publicHost: pick('public-host', 'ZARVO_DEVSERVER_PUBLIC_HOST') ?? (wildcard(bind) ? '127.0.0.1' : bind),
-    ports: Object.fromEntries(Object.entries(PORTS).map(([name, [variable, fallback]]) => {
-      const chosen = port(pick(`${name}-port`, variable), fallback, `--${name}-port`);
-      return [name, free ? 0 : chosen];
-    })),
+    ports: Object.fromEntries(
+      Object.entries(PORTS).map(([name, [variable, fallback]]) => {
+        const chosen = port(pick(`${name}-port`, variable), fallback, `--${name}-port`);
+        return [name, free ? 0 : chosen];
+      }),
+    ),
     startTurn: flags.turn === true || env.ZARVO_DEVSERVER_TURN === '1',
     turnRealm: realm,
     signingSecret: secretFromEnv ? checkSigningSecret(secretFromEnv, 'ZARVO_SIGNING_SECRET') : undefined,

@@ -1,9 +1,18 @@
 // One-line logging to stderr (stdout carries only the ready line), with credentials masked.
 
 const SECRET_KEYS = new Set([
-  'password', 'new_password', 'deskUserPassword', 'remoteDeskUserPassword',
-  'credential', 'turnCredential', 'secretKey', 'authorization', 'securityToken',
-  'turnServer', 'signingSecret', 'payloadKey',
+  'password',
+  'new_password',
+  'deskUserPassword',
+  'remoteDeskUserPassword',
+  'credential',
+  'turnCredential',
+  'secretKey',
+  'authorization',
+  'securityToken',
+  'turnServer',
+  'signingSecret',
+  'payloadKey',
 ]);
 const LONG_TEXT_KEYS = new Set(['base64', 'sdp', 'encryptData', 'encryptedText', 'user_agent']);
 const LONG_TEXT_SHOWN = 48;
@@ -45,7 +54,9 @@ export function createLogger({ write = (line) => process.stderr.write(`${line}\n
     write(`[${new Date().toISOString()}] ${level} ${message}${render(fields)}`);
   };
   return {
-    info: (message, fields) => { if (!quiet) emit('INFO', message, fields); },
+    info: (message, fields) => {
+      if (!quiet) emit('INFO', message, fields);
+    },
     warn: (message, fields) => emit('WARN', message, fields),
     error: (message, fields) => emit('ERROR', message, fields),
   };

@@ -77,8 +77,13 @@ export async function startDevServer(config, { logger = createLogger({ quiet: co
     const hub = new SignallingHub(logger);
     const records = { logins: new RecentList(100), clicks: new RecentList(100) };
 
-    const tls = await ensureCertificates(config.dataDir, ['127.0.0.1', '::1', 'localhost', config.publicHost,
-      ...(config.bind === '0.0.0.0' || config.bind === '::' ? [] : [config.bind])]);
+    const tls = await ensureCertificates(config.dataDir, [
+      '127.0.0.1',
+      '::1',
+      'localhost',
+      config.publicHost,
+      ...(config.bind === '0.0.0.0' || config.bind === '::' ? [] : [config.bind]),
+    ]);
     const objectStore = openObjectStore(path.join(config.dataDir, 'objects'));
     const grants = new UploadGrants();
     let storageHost;
@@ -90,13 +95,22 @@ export async function startDevServer(config, { logger = createLogger({ quiet: co
 
     if (config.startTurn) {
       coturn = await startCoturn({
-        dataDir: config.dataDir, host: config.bind, port: config.ports.turn, realm: config.turnRealm,
-        username: secrets.turnUsername, password: secrets.turnPassword, logger,
+        dataDir: config.dataDir,
+        host: config.bind,
+        port: config.ports.turn,
+        realm: config.turnRealm,
+        username: secrets.turnUsername,
+        password: secrets.turnPassword,
+        logger,
       });
       cleanups.push(() => coturn.stop());
     }
     const turnPort = coturn?.port ?? (config.ports.turn || DEFAULT_TURN_PORT);
-    const builtInTurn = { urls: `turn:${urlHost(config.publicHost)}:${turnPort}`, username: secrets.turnUsername, credential: secrets.turnPassword };
+    const builtInTurn = {
+      urls: `turn:${urlHost(config.publicHost)}:${turnPort}`,
+      username: secrets.turnUsername,
+      credential: secrets.turnPassword,
+    };
     const turnSettings = () => settings.get('turnserver') ?? builtInTurn;
     const turnView = () => ({ running: Boolean(coturn), realm: config.turnRealm, ...turnSettings() });
 
@@ -104,21 +118,46 @@ export async function startDevServer(config, { logger = createLogger({ quiet: co
     cleanups.push(() => udp.close());
 
     const services = {
-      logger, secrets, settings, accounts, hub, records, grants, pictures, udp, turnSettings, turnView,
+      logger,
+      secrets,
+      settings,
+      accounts,
+      hub,
+      records,
+      grants,
+      pictures,
+      udp,
+      turnSettings,
+      turnView,
       storageHost: () => storageHost,
     };
-    const routes = [userRoutes, deskConfigRoutes, screenWallRoutes, cosRoutes, wsRoutes, recordRoutes, contentRoutes]
-      .flatMap((area) => area(services));
-    const api = createApiHandler({ routes, admin: createAdminHandler(services), signingSecret: secrets.signingSecret, logger });
+    const routes = [
+      userRoutes,
+      deskConfigRoutes,
+      screenWallRoutes,
+      cosRoutes,
+      wsRoutes,
+      recordRoutes,
+      contentRoutes,
+    ].flatMap((area) => area(services));
+    const api = createApiHandler({
+      routes,
+      admin: createAdminHandler(services),
+      signingSecret: secrets.signingSecret,
+      logger,
+    });
     const apiServer = http.createServer(async (req, res) => {
       if (!(await serveControllerPage(req, res))) await api(req, res);
     });
     const io = attachSignalling(apiServer, services);
     const apiPort = await listen(apiServer, config.ports.api, config.bind);
-    cleanups.push(() => new Promise((resolve) => {
-      io.close(() => resolve());
-      apiServer.closeAllConnections();
-    }));
+    cleanups.push(
+      () =>
+        new Promise((resolve) => {
+          io.close(() => resolve());
+          apiServer.closeAllConnections();
+        }),
+    );
 
     const apiHost = `${urlHost(config.publicHost)}:${apiPort}`;
     const info = {

@@ -5,19 +5,32 @@ import { startTestServer } from './helpers/devserver.js';
 import { adminPost, adminView } from './helpers/http-client.js';
 
 let server;
-before(async () => { server = await startTestServer(); });
+before(async () => {
+  server = await startTestServer();
+});
 after(() => server.close());
 
 test('only loopback addresses count as loopback', () => {
   const cases = [
-    ['127.0.0.1', true], ['127.8.9.10', true], ['::1', true], ['::ffff:127.0.0.1', true],
-    ['192.0.2.2', false], ['::ffff:192.0.2.2', false], ['fd00::2', false], ['0.0.0.0', false], ['::', false], [undefined, false],
+    ['127.0.0.1', true],
+    ['127.8.9.10', true],
+    ['::1', true],
+    ['::ffff:127.0.0.1', true],
+    ['192.0.2.2', false],
+    ['::ffff:192.0.2.2', false],
+    ['fd00::2', false],
+    ['0.0.0.0', false],
+    ['::', false],
+    [undefined, false],
   ];
   for (const [address, loopback] of cases) assert.equal(isLoopbackAddress(address), loopback, String(address));
 });
 
 test('admin hooks take JSON only and say what is wrong', async () => {
-  const plain = await fetch(new URL('/admin/accounts', server.info.api), { method: 'POST', body: '{"uuid":"FORM0001","password":"formpw01"}' });
+  const plain = await fetch(new URL('/admin/accounts', server.info.api), {
+    method: 'POST',
+    body: '{"uuid":"FORM0001","password":"formpw01"}',
+  });
   assert.equal(plain.status, 415, 'a form post (what a foreign page could send) is refused');
   const cases = [
     ['/admin/nothing', {}, 404, 404],

@@ -4,17 +4,24 @@ import { startTestServer } from './helpers/devserver.js';
 import { apiRequest } from './helpers/http-client.js';
 
 let server;
-before(async () => { server = await startTestServer(); });
+before(async () => {
+  server = await startTestServer();
+});
 after(() => server.close());
 
 test('a signed request is accepted and the same request with one changed member is refused', async () => {
-  const register = await apiRequest(server, 'POST', '/desk_user/register', { body: { uuid: 'SIGN0001', password: 'pass0001' } });
+  const register = await apiRequest(server, 'POST', '/desk_user/register', {
+    body: { uuid: 'SIGN0001', password: 'pass0001' },
+  });
   assert.deepEqual([register.status, register.body.code], [200, 200]);
 
   const signed = { uuid: 'SIGN0001', password: 'pass0001' };
   const accepted = await apiRequest(server, 'POST', '/desk_user/login', { body: signed });
   assert.deepEqual(accepted.body, { code: 200, data: null, msg: '登录成功' });
-  const changed = await apiRequest(server, 'POST', '/desk_user/login', { body: { ...signed, password: 'pass0002' }, signedBody: signed });
+  const changed = await apiRequest(server, 'POST', '/desk_user/login', {
+    body: { ...signed, password: 'pass0002' },
+    signedBody: signed,
+  });
   assert.equal(changed.status, 401);
   assert.deepEqual(changed.body, { code: 401, data: null, msg: 'signature mismatch' });
 });
@@ -69,13 +76,18 @@ test('registration checks the code, the password and duplicates', async () => {
     const answer = await apiRequest(server, 'POST', '/desk_user/register', { body });
     assert.deepEqual([answer.body.code, answer.body.msg], [code, msg], JSON.stringify(body));
   }
-  const login = await apiRequest(server, 'POST', '/desk_user/login', { body: { uuid: 'REG00001', password: '密码密码密码密码' } });
+  const login = await apiRequest(server, 'POST', '/desk_user/login', {
+    body: { uuid: 'REG00001', password: '密码密码密码密码' },
+  });
   assert.equal(login.body.code, 200, 'non-ASCII password signs and verifies');
 });
 
 test('a password change takes effect and checks the old and the new password', async () => {
   await apiRequest(server, 'POST', '/desk_user/register', { body: { uuid: 'PWD00001', password: 'oldpass1' } });
-  const update = (password, newPassword) => apiRequest(server, 'PUT', '/desk_user/update_by_uuid', { body: { uuid: 'PWD00001', password, new_password: newPassword } });
+  const update = (password, newPassword) =>
+    apiRequest(server, 'PUT', '/desk_user/update_by_uuid', {
+      body: { uuid: 'PWD00001', password, new_password: newPassword },
+    });
   assert.equal((await update('wrongpw1', 'newpass1')).body.code, 403);
   assert.equal((await update('oldpass1', 'short')).body.code, 400);
   assert.equal((await update('oldpass1', 'oldpass1')).body.code, 400);
@@ -97,7 +109,11 @@ test('repeated wrong passwords lock the code for a while, the right one included
 test('the unsigned picture path is accepted without a signature and checks the password', async () => {
   await apiRequest(server, 'POST', '/desk_user/register', { body: { uuid: 'WALL0001', password: 'wallpw01' } });
   const picture = `data:image/webp;base64,${Buffer.from('RIFF....WEBPVP8 ').toString('base64')}`;
-  const post = (password, base64) => apiRequest(server, 'POST', '/screen_wall/set_img', { sign: false, body: { uuid: 'WALL0001', password, base64, url: '' } });
+  const post = (password, base64) =>
+    apiRequest(server, 'POST', '/screen_wall/set_img', {
+      sign: false,
+      body: { uuid: 'WALL0001', password, base64, url: '' },
+    });
   assert.equal((await post('wallpw01', picture)).body.code, 200);
   assert.equal((await post('wrongpw1', picture)).body.code, 403);
   assert.equal((await post('wallpw01', 'not a data url')).body.code, 400);
@@ -106,7 +122,15 @@ test('the unsigned picture path is accepted without a signature and checks the p
 test('request logs never carry passwords', () => {
   const log = server.logLines.join('\n');
   assert.ok(server.logLines.some((line) => line.includes('/desk_user/login')));
-  for (const secret of ['pass0001', 'oldpass1', 'newpass1', 'rightpw1', 'wallpw01', '密码密码', server.secrets.signingSecret]) {
+  for (const secret of [
+    'pass0001',
+    'oldpass1',
+    'newpass1',
+    'rightpw1',
+    'wallpw01',
+    '密码密码',
+    server.secrets.signingSecret,
+  ]) {
     assert.ok(!log.includes(secret), `log shows ${secret}`);
   }
 });

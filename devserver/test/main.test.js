@@ -49,23 +49,52 @@ test('main prints the ready line, hands out TURN credentials that coturn accepts
   const run = await launch(['--turn']);
   try {
     const { ready } = run;
-    assert.deepEqual(Object.keys(ready), ['ready', 'pid', 'api', 'signalling', 'signallingPath', 'admin', 'storage', 'cdnHost', 'caFile',
-      'udp', 'turn', 'ports', 'dataDir', 'secretsFile', 'secretSources']);
+    assert.deepEqual(Object.keys(ready), [
+      'ready',
+      'pid',
+      'api',
+      'signalling',
+      'signallingPath',
+      'admin',
+      'storage',
+      'cdnHost',
+      'caFile',
+      'udp',
+      'turn',
+      'ports',
+      'dataDir',
+      'secretsFile',
+      'secretSources',
+    ]);
     assert.equal(ready.api, `http://127.0.0.1:${ready.ports.api}`);
     assert.equal(ready.signalling, `ws://127.0.0.1:${ready.ports.api}`);
-    assert.deepEqual([ready.signallingPath, ready.cdnHost, ready.turn.running], ['/rtc', `127.0.0.1:${ready.ports.storage}`, true]);
+    assert.deepEqual(
+      [ready.signallingPath, ready.cdnHost, ready.turn.running],
+      ['/rtc', `127.0.0.1:${ready.ports.storage}`, true],
+    );
     assert.deepEqual(ready.secretSources, { signing: 'environment', payload: 'environment' });
     assert.ok(!Object.values(ready.ports).includes(0));
 
     const server = { info: ready, secrets: { signingSecret: SIGNING_SECRET } };
-    assert.equal((await adminPost(server, '/admin/accounts', { uuid: 'MAIN0001', password: 'mainpw01' })).body.code, 200);
-    const { body } = await apiRequest(server, 'POST', '/desk_config/rtc_config', { body: { uuid: 'MAIN0001', password: 'mainpw01' } });
+    assert.equal(
+      (await adminPost(server, '/admin/accounts', { uuid: 'MAIN0001', password: 'mainpw01' })).body.code,
+      200,
+    );
+    const { body } = await apiRequest(server, 'POST', '/desk_config/rtc_config', {
+      body: { uuid: 'MAIN0001', password: 'mainpw01' },
+    });
     const decipher = createDecipheriv('aes-256-cbc', Buffer.from(PAYLOAD_KEY), Buffer.from(body.data.iv));
-    const { turnserver } = JSON.parse(Buffer.concat([decipher.update(body.data.encryptData, 'base64'), decipher.final()]).toString());
+    const { turnserver } = JSON.parse(
+      Buffer.concat([decipher.update(body.data.encryptData, 'base64'), decipher.final()]).toString(),
+    );
     assert.equal(turnserver.urls, `turn:127.0.0.1:${ready.ports.turn}`);
 
     const relay = { host: '127.0.0.1', port: ready.ports.turn, username: turnserver.username };
-    assert.deepEqual(await turnAllocate({ ...relay, password: turnserver.credential }), { ok: true, errorCode: undefined, realm: 'zarvodesk.local' });
+    assert.deepEqual(await turnAllocate({ ...relay, password: turnserver.credential }), {
+      ok: true,
+      errorCode: undefined,
+      realm: 'zarvodesk.local',
+    });
     assert.equal((await turnAllocate({ ...relay, password: `${turnserver.credential}x` })).errorCode, 401);
 
     const coturnPid = Number(await readFile(path.join(run.dataDir, 'turn', 'turnserver.pid'), 'utf8'));
@@ -76,7 +105,8 @@ test('main prints the ready line, hands out TURN credentials that coturn accepts
 
     const log = run.stderr();
     assert.match(log, /POST \/desk_config\/rtc_config -> HTTP 200/);
-    for (const secret of [SIGNING_SECRET, PAYLOAD_KEY, turnserver.credential, 'mainpw01']) assert.ok(!log.includes(secret), 'a secret reached the log');
+    for (const secret of [SIGNING_SECRET, PAYLOAD_KEY, turnserver.credential, 'mainpw01'])
+      assert.ok(!log.includes(secret), 'a secret reached the log');
   } finally {
     run.child.kill('SIGKILL');
     await run.cleanup();

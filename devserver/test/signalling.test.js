@@ -20,47 +20,90 @@ afterEach(() => {
 });
 after(() => server.close());
 
-const track = (socket) => { sockets.push(socket); return socket; };
+const track = (socket) => {
+  sockets.push(socket);
+  return socket;
+};
 const device = async () => track(await joinedDevice(server, DEVICE));
-const controller = async () => track(await connectClient(server, { 'X-Zarvo-Env': 'web', 'X-Zarvo-App': 'zarvo_web', 'X-Zarvo-Appver': '1' }));
+const controller = async () =>
+  track(await connectClient(server, { 'X-Zarvo-Env': 'web', 'X-Zarvo-App': 'zarvo_web', 'X-Zarvo-Appver': '1' }));
 
 async function startSession(deviceSocket, controllerSocket, extra = {}) {
   const startRtc = nextEvent(deviceSocket, 'startRtcResult');
   const started = nextEvent(controllerSocket, 'startRemoteResult');
-  send(controllerSocket, 'startRemote', { remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD, ...extra });
+  send(controllerSocket, 'startRemote', {
+    remoteDeskUserUuid: DEVICE,
+    remoteDeskUserPassword: DEVICE_PASSWORD,
+    ...extra,
+  });
   return { startRtc: await startRtc, started: await started };
 }
 
 test('device and controller complete start, offer, answer, candidates and leave', async () => {
   const deviceSocket = await device();
-  const keepAlive = await apiRequest(server, 'POST', '/ws/keep_alive', { body: { deskUserUuid: DEVICE, roomId: DEVICE, socketId: deviceSocket.id } });
+  const keepAlive = await apiRequest(server, 'POST', '/ws/keep_alive', {
+    body: { deskUserUuid: DEVICE, roomId: DEVICE, socketId: deviceSocket.id },
+  });
   assert.equal(keepAlive.body.code, 200);
   const controllerSocket = await controller();
 
-  const { startRtc, started } = await startSession(deviceSocket, controllerSocket, { deskUserUuid: 'CTRL0001', deskUserPassword: 'ctrlpw01', maxBitrate: 2.5, selectScreen: [0, 1] });
-  assert.deepEqual(started, { code: 0, msg: 'ok', data: { receiver: deviceSocket.id, deskUserUuid: DEVICE, controllerUuid: 'CTRL0001' } });
+  const { startRtc, started } = await startSession(deviceSocket, controllerSocket, {
+    deskUserUuid: 'CTRL0001',
+    deskUserPassword: 'ctrlpw01',
+    maxBitrate: 2.5,
+    selectScreen: [0, 1],
+  });
+  assert.deepEqual(started, {
+    code: 0,
+    msg: 'ok',
+    data: { receiver: deviceSocket.id, deskUserUuid: DEVICE, controllerUuid: 'CTRL0001' },
+  });
   assert.deepEqual(Object.keys(startRtc), ['code', 'msg', 'data']);
   assert.equal(startRtc.code, 0);
-  assert.deepEqual(Object.keys(startRtc.data), ['selectScreen', 'sender', 'deskUserUuid', 'forceUseMasterTurnserver', 'turnServer',
-    'hide_cursor', 'disable_effects', 'audioInput', 'minBitrate', 'maxBitrate', 'resolutionRatio', 'degradationPreference', 'maxFramerate']);
-  assert.deepEqual({ ...startRtc.data, turnServer: JSON.parse(startRtc.data.turnServer) }, {
-    selectScreen: [0, 1],
-    sender: controllerSocket.id,
-    deskUserUuid: 'CTRL0001',
-    forceUseMasterTurnserver: false,
-    turnServer: { urls: server.info.turn.urls, username: server.secrets.turnUsername, credential: server.secrets.turnPassword },
-    hide_cursor: false,
-    disable_effects: false,
-    audioInput: 'system',
-    minBitrate: 0.5,
-    maxBitrate: 2.5,
-    resolutionRatio: 1080,
-    degradationPreference: 'balanced',
-    maxFramerate: 30,
-  });
+  assert.deepEqual(Object.keys(startRtc.data), [
+    'selectScreen',
+    'sender',
+    'deskUserUuid',
+    'forceUseMasterTurnserver',
+    'turnServer',
+    'hide_cursor',
+    'disable_effects',
+    'audioInput',
+    'minBitrate',
+    'maxBitrate',
+    'resolutionRatio',
+    'degradationPreference',
+    'maxFramerate',
+  ]);
+  assert.deepEqual(
+    { ...startRtc.data, turnServer: JSON.parse(startRtc.data.turnServer) },
+    {
+      selectScreen: [0, 1],
+      sender: controllerSocket.id,
+      deskUserUuid: 'CTRL0001',
+      forceUseMasterTurnserver: false,
+      turnServer: {
+        urls: server.info.turn.urls,
+        username: server.secrets.turnUsername,
+        credential: server.secrets.turnPassword,
+      },
+      hide_cursor: false,
+      disable_effects: false,
+      audioInput: 'system',
+      minBitrate: 0.5,
+      maxBitrate: 2.5,
+      resolutionRatio: 1080,
+      degradationPreference: 'balanced',
+      maxFramerate: 30,
+    },
+  );
 
   const offer = {
-    room_id: DEVICE, deskUserUuid: DEVICE, remoteDeskUserUuid: 'CTRL0001', sender: deviceSocket.id, receiver: controllerSocket.id,
+    room_id: DEVICE,
+    deskUserUuid: DEVICE,
+    remoteDeskUserUuid: 'CTRL0001',
+    sender: deviceSocket.id,
+    receiver: controllerSocket.id,
     sdp: { type: 'offer', sdp: 'v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\n' },
   };
   const offerArrives = nextEvent(controllerSocket, 'nativeWebRtcOffer');
@@ -69,23 +112,42 @@ test('device and controller complete start, offer, answer, candidates and leave'
 
   const deviceCandidate = {
     candidate: { candidate: 'candidate:1 1 UDP 2122252543 127.0.0.1 40000 typ host', sdpMid: '0', sdpMLineIndex: 0 },
-    sender: deviceSocket.id, receiver: controllerSocket.id, room_id: DEVICE, deskUserUuid: DEVICE, remoteDeskUserUuid: 'CTRL0001',
+    sender: deviceSocket.id,
+    receiver: controllerSocket.id,
+    room_id: DEVICE,
+    deskUserUuid: DEVICE,
+    remoteDeskUserUuid: 'CTRL0001',
   };
   const candidateAtController = nextEvent(controllerSocket, 'nativeWebRtcCandidate');
   send(deviceSocket, 'nativeWebRtcCandidate', deviceCandidate);
   assert.deepEqual(await candidateAtController, deviceCandidate);
 
   const answerAtDevice = nextEvent(deviceSocket, 'nativeWebRtcAnswer');
-  send(controllerSocket, 'nativeWebRtcAnswer', { sender: controllerSocket.id, receiver: deviceSocket.id, sdp: { type: 'answer', sdp: 'v=0\r\n' } });
-  assert.deepEqual(await answerAtDevice, { sender: controllerSocket.id, receiver: deviceSocket.id, sdp: { type: 'answer', sdp: 'v=0\r\n' } });
+  send(controllerSocket, 'nativeWebRtcAnswer', {
+    sender: controllerSocket.id,
+    receiver: deviceSocket.id,
+    sdp: { type: 'answer', sdp: 'v=0\r\n' },
+  });
+  assert.deepEqual(await answerAtDevice, {
+    sender: controllerSocket.id,
+    receiver: deviceSocket.id,
+    sdp: { type: 'answer', sdp: 'v=0\r\n' },
+  });
 
   const candidateAtDevice = nextEvent(deviceSocket, 'nativeWebRtcCandidate');
   send(controllerSocket, 'nativeWebRtcCandidate', {
-    sender: controllerSocket.id, receiver: deviceSocket.id,
-    candidate: { candidate: 'candidate:2 1 udp 1 127.0.0.1 50000 typ host', sdpMid: '0', sdpMLineIndex: 0, usernameFragment: 'x' },
+    sender: controllerSocket.id,
+    receiver: deviceSocket.id,
+    candidate: {
+      candidate: 'candidate:2 1 udp 1 127.0.0.1 50000 typ host',
+      sdpMid: '0',
+      sdpMLineIndex: 0,
+      usernameFragment: 'x',
+    },
   });
   assert.deepEqual(await candidateAtDevice, {
-    sender: controllerSocket.id, receiver: deviceSocket.id,
+    sender: controllerSocket.id,
+    receiver: deviceSocket.id,
     candidate: { candidate: 'candidate:2 1 udp 1 127.0.0.1 50000 typ host', sdpMid: '0', sdpMLineIndex: 0 },
   });
 
@@ -95,7 +157,12 @@ test('device and controller complete start, offer, answer, candidates and leave'
   const leaveAtDevice = nextEvent(deviceSocket, 'leaveRemoteResult');
   const leaveAck = nextEvent(controllerSocket, 'leaveRemoteResult');
   send(controllerSocket, 'leaveRemote', { receiver: deviceSocket.id });
-  assert.deepEqual(await leaveAtDevice, { sender: controllerSocket.id, receiver: deviceSocket.id, remoteDeskUserUuid: 'CTRL0001', breakMsg: '' });
+  assert.deepEqual(await leaveAtDevice, {
+    sender: controllerSocket.id,
+    receiver: deviceSocket.id,
+    remoteDeskUserUuid: 'CTRL0001',
+    breakMsg: '',
+  });
   assert.deepEqual(await leaveAck, { code: 0, msg: 'left' });
   assert.deepEqual((await adminView(server)).sessions, []);
 });
@@ -112,9 +179,26 @@ test('a refused start reaches only the controller, with a non-zero code', async 
     [{ remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: 'wrongpw1' }, 403, '设备码或连接密码错误'],
     [{ remoteDeskUserUuid: 'NOBODY01', remoteDeskUserPassword: DEVICE_PASSWORD }, 403, '设备码或连接密码错误'],
     [{ remoteDeskUserUuid: DEVICE }, 400, /remoteDeskUserPassword/],
-    [{ remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD, maxFramerate: 'fast' }, 400, /maxFramerate/],
-    [{ remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD, resolutionRatio: 0 }, 400, /resolutionRatio/],
-    [{ remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD, deskUserUuid: 'CTRL0001', deskUserPassword: 'x' }, 403, /controller account/],
+    [
+      { remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD, maxFramerate: 'fast' },
+      400,
+      /maxFramerate/,
+    ],
+    [
+      { remoteDeskUserUuid: DEVICE, remoteDeskUserPassword: DEVICE_PASSWORD, resolutionRatio: 0 },
+      400,
+      /resolutionRatio/,
+    ],
+    [
+      {
+        remoteDeskUserUuid: DEVICE,
+        remoteDeskUserPassword: DEVICE_PASSWORD,
+        deskUserUuid: 'CTRL0001',
+        deskUserPassword: 'x',
+      },
+      403,
+      /controller account/,
+    ],
   ];
   for (const [data, code, msg] of cases) {
     const answer = await ask(data);
@@ -162,9 +246,22 @@ test('relays check sender and receiver', async () => {
   const sdp = { type: 'answer', sdp: 'v=0\r\n' };
   send(stranger, 'nativeWebRtcAnswer', { sender: stranger.id, receiver: deviceSocket.id, sdp });
   send(controllerSocket, 'nativeWebRtcAnswer', { sender: stranger.id, receiver: deviceSocket.id, sdp });
-  send(controllerSocket, 'nativeWebRtcAnswer', { sender: controllerSocket.id, receiver: deviceSocket.id, sdp: { type: 'offer', sdp: '' } });
-  send(stranger, 'nativeWebRtcCandidate', { sender: stranger.id, receiver: deviceSocket.id, candidate: { candidate: '' } });
-  send(deviceSocket, 'nativeWebRtcOffer', { sender: deviceSocket.id, receiver: stranger.id, deskUserUuid: DEVICE, sdp: { type: 'offer', sdp: '' } });
+  send(controllerSocket, 'nativeWebRtcAnswer', {
+    sender: controllerSocket.id,
+    receiver: deviceSocket.id,
+    sdp: { type: 'offer', sdp: '' },
+  });
+  send(stranger, 'nativeWebRtcCandidate', {
+    sender: stranger.id,
+    receiver: deviceSocket.id,
+    candidate: { candidate: '' },
+  });
+  send(deviceSocket, 'nativeWebRtcOffer', {
+    sender: deviceSocket.id,
+    receiver: stranger.id,
+    deskUserUuid: DEVICE,
+    sdp: { type: 'offer', sdp: '' },
+  });
   assert.ok(await noEvent(deviceSocket, 'nativeWebRtcAnswer'));
   assert.ok(await noEvent(stranger, 'nativeWebRtcOffer', 50));
   assert.equal((await adminView(server)).refusedEvents.total - before, 5);
@@ -177,20 +274,31 @@ test('a controller that drops ends its session on the device', async () => {
   const leave = nextEvent(deviceSocket, 'leaveRemoteResult');
   const controllerId = controllerSocket.id;
   controllerSocket.disconnect();
-  assert.deepEqual(await leave, { sender: controllerId, receiver: deviceSocket.id, remoteDeskUserUuid: `web-${controllerId.slice(0, 4)}`, breakMsg: '' });
+  assert.deepEqual(await leave, {
+    sender: controllerId,
+    receiver: deviceSocket.id,
+    remoteDeskUserUuid: `web-${controllerId.slice(0, 4)}`,
+    breakMsg: '',
+  });
 });
 
 test('the device ends a session through /ws/user_break_remote', async () => {
   const deviceSocket = await device();
   const controllerSocket = await controller();
   const { startRtc } = await startSession(deviceSocket, controllerSocket);
-  const breakRequest = (uuid, sender) => apiRequest(server, 'POST', '/ws/user_break_remote', { body: { uuid, sender, breakMsg: '' } });
+  const breakRequest = (uuid, sender) =>
+    apiRequest(server, 'POST', '/ws/user_break_remote', { body: { uuid, sender, breakMsg: '' } });
 
   assert.equal((await breakRequest('OTHER001', controllerSocket.id)).body.code, 403);
   const notice = nextEvent(controllerSocket, 'breakRemote');
   const ended = await breakRequest(startRtc.data.deskUserUuid, controllerSocket.id);
   assert.deepEqual([ended.body.code, ended.body.msg], [200, '已断开控制']);
-  assert.deepEqual(await notice, { sender: deviceSocket.id, receiver: controllerSocket.id, deskUserUuid: DEVICE, breakMsg: '被控端已断开控制' });
+  assert.deepEqual(await notice, {
+    sender: deviceSocket.id,
+    receiver: controllerSocket.id,
+    deskUserUuid: DEVICE,
+    breakMsg: '被控端已断开控制',
+  });
   assert.ok(await noEvent(deviceSocket, 'leaveRemoteResult'), 'the device ended it and hears nothing back');
   assert.deepEqual((await breakRequest('-1', '-1')).body, { code: 200, data: null, msg: '会话已结束' });
 });
@@ -203,7 +311,10 @@ test('/ws/send_msg delivers between session peers only', async () => {
   const sendMsg = (body) => apiRequest(server, 'POST', '/ws/send_msg', { body });
   const message = nextEvent(controllerSocket, 'message');
   const data = { type: 'verifyTurnServerResult', code: 1, data: { urls: 'turn:x' }, msg: '验证失败' };
-  assert.equal((await sendMsg({ msgType: 'message', sender: deviceSocket.id, receiver: controllerSocket.id, data })).body.code, 200);
+  assert.equal(
+    (await sendMsg({ msgType: 'message', sender: deviceSocket.id, receiver: controllerSocket.id, data })).body.code,
+    200,
+  );
   assert.deepEqual(await message, { sender: deviceSocket.id, receiver: controllerSocket.id, data });
   const refusals = [
     [{ msgType: 'message', sender: deviceSocket.id, receiver: stranger.id, data }, 403],
@@ -221,23 +332,38 @@ test('the TURN verification hook reaches the device and its reply is kept', asyn
   const { createDecipheriv } = await import('node:crypto');
   const decrypt = ({ encryptedText, iv }) => {
     const decipher = createDecipheriv('aes-256-cbc', Buffer.from(payloadKey), Buffer.from(iv));
-    return JSON.parse(Buffer.concat([decipher.update(Buffer.from(encryptedText, 'base64')), decipher.final()]).toString());
+    return JSON.parse(
+      Buffer.concat([decipher.update(Buffer.from(encryptedText, 'base64')), decipher.final()]).toString(),
+    );
   };
   const arrives = nextEvent(deviceSocket, 'message');
   const hook = await fetch(new URL('/admin/verify-turn', server.info.api), {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ deskUserUuid: DEVICE, forceUseMasterTurnserver: true }),
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ deskUserUuid: DEVICE, forceUseMasterTurnserver: true }),
   });
   assert.equal((await hook.json()).code, 200);
   const message = await arrives;
   assert.deepEqual(Object.keys(message.data), ['type', 'encryptedData']);
   assert.equal(message.data.type, 'verifyTurnServer');
   assert.deepEqual(decrypt(message.data.encryptedData), {
-    turnserver: { urls: server.info.turn.urls, username: server.secrets.turnUsername, credential: server.secrets.turnPassword },
+    turnserver: {
+      urls: server.info.turn.urls,
+      username: server.secrets.turnUsername,
+      credential: server.secrets.turnPassword,
+    },
     forceUseMasterTurnserver: true,
   });
 
-  const reply = { type: 'verifyTurnServerResult', code: 0, data: { screenInfo: [], clientInfo: { env: 'windows', app: 'zarvo_desk', app_ver: '1.0.0' } }, msg: '验证成功' };
-  const sent = await apiRequest(server, 'POST', '/ws/send_msg', { body: { msgType: 'message', sender: deviceSocket.id, receiver: message.sender, data: reply } });
+  const reply = {
+    type: 'verifyTurnServerResult',
+    code: 0,
+    data: { screenInfo: [], clientInfo: { env: 'windows', app: 'zarvo_desk', app_ver: '1.0.0' } },
+    msg: '验证成功',
+  };
+  const sent = await apiRequest(server, 'POST', '/ws/send_msg', {
+    body: { msgType: 'message', sender: deviceSocket.id, receiver: message.sender, data: reply },
+  });
   assert.equal(sent.body.code, 200);
   const kept = (await adminView(server)).serverMessages.recent[0];
   assert.deepEqual([kept.deskUserUuid, kept.data], [DEVICE, reply]);
@@ -248,8 +374,12 @@ test('screen-wall pictures over signalling are stored for the joined device only
   const picture = `data:image/jpeg;base64,${Buffer.from('jpeg-bytes').toString('base64')}`;
   send(deviceSocket, 'screenwallSetimg', { uuid: DEVICE, password: DEVICE_PASSWORD, base64: picture, url: '' });
   send(deviceSocket, 'screenwallSetimg', { uuid: 'CTRL0001', password: 'ctrlpw01', base64: picture, url: '' });
-  const view = await waitForView(server, (state) => state.pictures.recent.some((record) => record.via === 'ws')
-    && state.refusedEvents.recent.some((event) => /not the device this socket joined as/.test(event.reason)));
+  const view = await waitForView(
+    server,
+    (state) =>
+      state.pictures.recent.some((record) => record.via === 'ws') &&
+      state.refusedEvents.recent.some((event) => /not the device this socket joined as/.test(event.reason)),
+  );
   const stored = view.pictures.recent.find((record) => record.via === 'ws');
   assert.equal(stored.uuid, DEVICE);
   assert.equal(stored.bytes, 'jpeg-bytes'.length);
@@ -261,7 +391,8 @@ test('the admin signal hook delivers any signalling event to the device as given
   const arrives = nextEvent(deviceSocket, 'startHandleScreenWallConfig');
   const payload = { msgType: 'startHandleScreenWallConfig', data: {} };
   const hook = await fetch(new URL('/admin/signal', server.info.api), {
-    method: 'POST', headers: { 'content-type': 'application/json' },
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
     body: JSON.stringify({ deskUserUuid: DEVICE, event: 'startHandleScreenWallConfig', payload }),
   });
   assert.equal((await hook.json()).code, 200);

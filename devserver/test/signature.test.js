@@ -18,12 +18,24 @@ test('the signed text sorts the top level and appends nonce and timestamp', () =
 
 test('the signed text keeps what the client wrote below the top level', () => {
   const cases = [
-    ['nested member order, integer-like keys included', '{"data":{"b":1,"10":2,"2":3}}', '{"data":{"b":1,"10":2,"2":3},'],
+    [
+      'nested member order, integer-like keys included',
+      '{"data":{"b":1,"10":2,"2":3}}',
+      '{"data":{"b":1,"10":2,"2":3},',
+    ],
     ['number literals as written', '{"scale":1.0,"big":1e+21,"n":-0.5}', '{"big":1e+21,"n":-0.5,"scale":1.0,'],
-    ['non-ASCII unescaped, escapes as JSON.stringify', '{"t":"设备\\u00e9\\n\\u0001\\"\\\\/"}', '"t":"设备é\\n\\u0001\\"\\\\/"}'],
+    [
+      'non-ASCII unescaped, escapes as JSON.stringify',
+      '{"t":"设备\\u00e9\\n\\u0001\\"\\\\/"}',
+      '"t":"设备é\\n\\u0001\\"\\\\/"}',
+    ],
     ['arrays and literals', '{"a":[true,false,null,[],{}]}', '{"a":[true,false,null,[],{}],'],
     ['a secretKey member is replaced', `{"secretKey":"mine"}`, `{"secretKey":"${SECRET}"}`],
-    ['UTF-16 code unit order of keys', '{"é":1,"Z":2,"a":3,"😀":4,"\uffff":5}', `{"Z":2,"a":3,"secretKey":"${SECRET}","é":1,"😀":4,"\uffff":5}`],
+    [
+      'UTF-16 code unit order of keys',
+      '{"é":1,"Z":2,"a":3,"😀":4,"\uffff":5}',
+      `{"Z":2,"a":3,"secretKey":"${SECRET}","é":1,"😀":4,"\uffff":5}`,
+    ],
   ];
   for (const [name, body, part] of cases) {
     const text = signingText(body, SECRET, NONCE, TIMESTAMP);
@@ -32,8 +44,16 @@ test('the signed text keeps what the client wrote below the top level', () => {
 });
 
 test('the server signature equals the one a JSON.stringify client computes', () => {
-  const body = { msgType: 'message', sender: 'abc', receiver: 'def', data: { type: 'verifyTurnServerResult', code: 0, msg: '验证成功' } };
-  assert.equal(computeSignature(JSON.stringify(body), SECRET, NONCE, TIMESTAMP), agentSignature(body, SECRET, NONCE, TIMESTAMP));
+  const body = {
+    msgType: 'message',
+    sender: 'abc',
+    receiver: 'def',
+    data: { type: 'verifyTurnServerResult', code: 0, msg: '验证成功' },
+  };
+  assert.equal(
+    computeSignature(JSON.stringify(body), SECRET, NONCE, TIMESTAMP),
+    agentSignature(body, SECRET, NONCE, TIMESTAMP),
+  );
   const expected = createHash('md5').update(`{"secretKey":"${SECRET}"}${NONCE}${TIMESTAMP}`).digest('hex');
   assert.equal(computeSignature('', SECRET, NONCE, TIMESTAMP), expected);
 });
@@ -48,10 +68,20 @@ test('bodies that are not one JSON object cannot be signed', () => {
 test('verification refuses every broken header and a replayed nonce', () => {
   const now = TIMESTAMP;
   const body = '{"uuid":"AB12CD34"}';
-  const good = { 'x-zarvo-sign': computeSignature(body, SECRET, NONCE, String(now)), 'x-zarvo-nonce': NONCE, 'x-zarvo-timestamp': String(now) };
-  const verify = (headers, options = {}) => verifySignature({
-    headers, rawBody: options.rawBody ?? body, secret: SECRET, now: options.now ?? now, windowMs: 300_000, nonces: options.nonces ?? new NonceCache(300_000),
-  });
+  const good = {
+    'x-zarvo-sign': computeSignature(body, SECRET, NONCE, String(now)),
+    'x-zarvo-nonce': NONCE,
+    'x-zarvo-timestamp': String(now),
+  };
+  const verify = (headers, options = {}) =>
+    verifySignature({
+      headers,
+      rawBody: options.rawBody ?? body,
+      secret: SECRET,
+      now: options.now ?? now,
+      windowMs: 300_000,
+      nonces: options.nonces ?? new NonceCache(300_000),
+    });
   assert.deepEqual(verify(good), { ok: true });
   const cases = [
     ['no signature', { ...good, 'x-zarvo-sign': '' }, {}, /missing X-Zarvo-Sign/],

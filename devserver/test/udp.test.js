@@ -31,7 +31,9 @@ function datagram(type, data) {
 /** Sends one datagram and waits until the server has recorded it (password checks take a while). */
 async function sendAndSettle(bytes) {
   const before = (await adminView(server)).udp.datagrams.total;
-  await new Promise((resolve, reject) => udp.send(bytes, server.info.udp.port, '127.0.0.1', (error) => (error ? reject(error) : resolve())));
+  await new Promise((resolve, reject) =>
+    udp.send(bytes, server.info.udp.port, '127.0.0.1', (error) => (error ? reject(error) : resolve())),
+  );
   return waitForView(server, (view) => view.udp.datagrams.total > before).then((view) => view.udp);
 }
 
@@ -41,17 +43,31 @@ test('datagrams are recorded, and an announced device receives commands from the
   assert.deepEqual(refused.addresses, {});
 
   const announced = await sendAndSettle(datagram('updateUdpInfo', { socketid: device.id, deskUserUuid: DEVICE }));
-  assert.deepEqual(announced.datagrams.recent[0], { ...announced.datagrams.recent[0], type: 'updateUdpInfo', accepted: true });
-  assert.deepEqual(announced.addresses[DEVICE], { ...announced.addresses[DEVICE], address: '127.0.0.1', port: udp.address().port, socketId: device.id });
+  assert.deepEqual(announced.datagrams.recent[0], {
+    ...announced.datagrams.recent[0],
+    type: 'updateUdpInfo',
+    accepted: true,
+  });
+  assert.deepEqual(announced.addresses[DEVICE], {
+    ...announced.addresses[DEVICE],
+    address: '127.0.0.1',
+    port: udp.address().port,
+    socketId: device.id,
+  });
 
-  const received = new Promise((resolve) => udp.once('message', (bytes, from) => resolve({ text: bytes.toString('utf8'), from })));
+  const received = new Promise((resolve) =>
+    udp.once('message', (bytes, from) => resolve({ text: bytes.toString('utf8'), from })),
+  );
   const command = { msgType: 'startHandleScreenWallConfig', data: { note: '屏幕墙' } };
   const hook = await adminPost(server, '/admin/udp-command', { deskUserUuid: DEVICE, message: command });
   assert.equal(hook.body.code, 200);
   const { text, from } = await received;
   assert.equal(text, JSON.stringify(command));
   assert.deepEqual([from.address, from.port], ['127.0.0.1', server.info.udp.port]);
-  assert.equal((await adminPost(server, '/admin/udp-command', { deskUserUuid: 'NOBODY01', message: command })).body.code, 404);
+  assert.equal(
+    (await adminPost(server, '/admin/udp-command', { deskUserUuid: 'NOBODY01', message: command })).body.code,
+    404,
+  );
 });
 
 test('screen-wall pictures over UDP are stored when the password is right', async () => {

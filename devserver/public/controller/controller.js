@@ -9,9 +9,22 @@
 const $ = (id) => document.getElementById(id);
 const query = new URLSearchParams(location.search);
 const state = (window.zarvo = {
-  status: 'idle', error: null, device: null, dataChannelOk: false, controlOpen: false, messageChannelOpen: false,
-  iceState: 'new', connectionState: 'new', received: [], screens: {}, audioTracks: 0, colourChanges: [], screenInfo: null,
-  socketId: null, connectedAt: null, closedAt: {},
+  status: 'idle',
+  error: null,
+  device: null,
+  dataChannelOk: false,
+  controlOpen: false,
+  messageChannelOpen: false,
+  iceState: 'new',
+  connectionState: 'new',
+  received: [],
+  screens: {},
+  audioTracks: 0,
+  colourChanges: [],
+  screenInfo: null,
+  socketId: null,
+  connectedAt: null,
+  closedAt: {},
 });
 const keepConnection = query.get('keepConnection') === '1';
 let socket = null;
@@ -19,7 +32,11 @@ let pc = null;
 let control = null;
 let pendingCandidates = [];
 
-const randomId = () => Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => 'ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789'[b % 57]).join('');
+const randomId = () =>
+  Array.from(
+    crypto.getRandomValues(new Uint8Array(8)),
+    (b) => 'ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789'[b % 57],
+  ).join('');
 
 function log(...parts) {
   const line = `${new Date().toISOString().slice(11, 23)} ${parts.map((p) => (typeof p === 'string' ? p : JSON.stringify(p))).join(' ')}`;
@@ -55,10 +72,17 @@ function connect(event) {
     emit('startRemote', {
       remoteDeskUserUuid: $('code').value.trim(),
       remoteDeskUserPassword: $('password').value,
-      selectScreen: $('screens').value.split(',').map((s) => s.trim()).filter((s) => s !== '').map(Number),
+      selectScreen: $('screens')
+        .value.split(',')
+        .map((s) => s.trim())
+        .filter((s) => s !== '')
+        .map(Number),
       audioInput: $('audioInput').value,
-      maxBitrate: numberOf('maxBitrate'), minBitrate: numberOf('minBitrate'), maxFramerate: numberOf('maxFramerate'),
-      resolutionRatio: numberOf('resolutionRatio'), degradationPreference: $('degradationPreference').value,
+      maxBitrate: numberOf('maxBitrate'),
+      minBitrate: numberOf('minBitrate'),
+      maxFramerate: numberOf('maxFramerate'),
+      resolutionRatio: numberOf('resolutionRatio'),
+      degradationPreference: $('degradationPreference').value,
     });
   });
   socket.on('connect_error', (error) => setStatus('failed', error.message));
@@ -80,15 +104,25 @@ function connect(event) {
 async function answer(data) {
   state.device = data.sender;
   closePeer();
-  pc = new RTCPeerConnection({ iceServers: iceServers(), iceTransportPolicy: query.get('policy') === 'relay' ? 'relay' : 'all' });
+  pc = new RTCPeerConnection({
+    iceServers: iceServers(),
+    iceTransportPolicy: query.get('policy') === 'relay' ? 'relay' : 'all',
+  });
   pc.ontrack = (event) => showTrack(event.track, event.streams[0]);
   pc.ondatachannel = (event) => watchMessageChannel(event.channel);
   pc.onicecandidate = (event) => {
     if (!event.candidate || !event.candidate.candidate) return;
     const { candidate, sdpMid, sdpMLineIndex } = event.candidate;
-    emit('nativeWebRtcCandidate', { sender: socket.id, receiver: state.device, candidate: { candidate, sdpMid, sdpMLineIndex } });
+    emit('nativeWebRtcCandidate', {
+      sender: socket.id,
+      receiver: state.device,
+      candidate: { candidate, sdpMid, sdpMLineIndex },
+    });
   };
-  pc.oniceconnectionstatechange = () => { state.iceState = pc.iceConnectionState; log('ice', pc.iceConnectionState); };
+  pc.oniceconnectionstatechange = () => {
+    state.iceState = pc.iceConnectionState;
+    log('ice', pc.iceConnectionState);
+  };
   const watched = pc;
   watched.onconnectionstatechange = () => noteConnectionState(watched.connectionState);
   await pc.setRemoteDescription(data.sdp);
@@ -109,11 +143,15 @@ async function addCandidate(candidate) {
 
 function openControlChannel() {
   const channel = (control = pc.createDataChannel('ControlChannel', { ordered: true }));
-  channel.onopen = () => { state.controlOpen = true; setStatus('connected'); log('ControlChannel open'); };
+  channel.onopen = () => {
+    state.controlOpen = true;
+    setStatus('connected');
+    log('ControlChannel open');
+  };
   channel.onclose = () => {
     state.controlOpen = false;
     if (channel === control) channelClosed('ControlChannel');
-    else noteClosed('ControlChannel');  // the page closed it itself
+    else noteClosed('ControlChannel'); // the page closed it itself
   };
 }
 
@@ -144,19 +182,29 @@ function channelClosed(label) {
 }
 
 function watchMessageChannel(channel) {
-  channel.onopen = () => { state.messageChannelOpen = true; };
-  channel.onclose = () => { state.messageChannelOpen = false; channelClosed(channel.label); };
+  channel.onopen = () => {
+    state.messageChannelOpen = true;
+  };
+  channel.onclose = () => {
+    state.messageChannelOpen = false;
+    channelClosed(channel.label);
+  };
   if (channel.readyState === 'open') state.messageChannelOpen = true;
   channel.onmessage = (event) => {
     let message;
-    try { message = JSON.parse(event.data); } catch { return; }
+    try {
+      message = JSON.parse(event.data);
+    } catch {
+      return;
+    }
     state.received.push(message);
     if (message.msgType === 'dataChannelOk') {
       state.dataChannelOk = true;
       setStatus('dataChannelOk');
       send('screenInfo', {});
     }
-    if (message.msgType === 'screenInfoResult' || message.msgType === 'updateScreenInfo') state.screenInfo = message.data.res;
+    if (message.msgType === 'screenInfoResult' || message.msgType === 'updateScreenInfo')
+      state.screenInfo = message.data.res;
     log('received', message.msgType);
   };
 }
@@ -191,7 +239,8 @@ function watchFrames(id, video, caption, screen) {
     context.drawImage(video, 0, 0, 8, 8);
     const [r, g, b] = context.getImageData(4, 4, 1, 1).data;
     const colour = ((r << 16) | (g << 8) | b).toString(16).padStart(6, '0');
-    if (colour !== screen.colour) state.colourChanges.push({ stream: id, colour, shownAt: performance.timeOrigin + now });
+    if (colour !== screen.colour)
+      state.colourChanges.push({ stream: id, colour, shownAt: performance.timeOrigin + now });
     Object.assign(screen, { width: frame.width, height: frame.height, frames: screen.frames + 1, colour });
     screen.firstFrameAt ??= Date.now();
     caption.textContent = `${id} ${frame.width}x${frame.height}`;
@@ -203,14 +252,21 @@ function watchFrames(id, video, caption, screen) {
 // A stream control as the device reads it: {msgType, requestId, data}.
 function sendControl(msgType) {
   const val = {
-    changeMaxBitrate: () => numberOf('maxBitrate'), changeMinBitrate: () => numberOf('minBitrate'),
-    changeMaxFramerate: () => numberOf('maxFramerate'), changeResolutionRatio: () => numberOf('resolutionRatio'),
+    changeMaxBitrate: () => numberOf('maxBitrate'),
+    changeMinBitrate: () => numberOf('minBitrate'),
+    changeMaxFramerate: () => numberOf('maxFramerate'),
+    changeResolutionRatio: () => numberOf('resolutionRatio'),
     changeDegradationPreference: () => $('degradationPreference').value,
   }[msgType];
-  const data = val ? { val: val() } : {
-    maxBitrate: numberOf('maxBitrate'), minBitrate: numberOf('minBitrate'), resolutionRatio: numberOf('resolutionRatio'),
-    maxFramerate: numberOf('maxFramerate'), degradationPreference: $('degradationPreference').value,
-  };
+  const data = val
+    ? { val: val() }
+    : {
+        maxBitrate: numberOf('maxBitrate'),
+        minBitrate: numberOf('minBitrate'),
+        resolutionRatio: numberOf('resolutionRatio'),
+        maxFramerate: numberOf('maxFramerate'),
+        degradationPreference: $('degradationPreference').value,
+      };
   return send(msgType, data);
 }
 
@@ -251,29 +307,60 @@ async function stats() {
   for (const entry of all.values()) {
     if (entry.type === 'inbound-rtp' && entry.kind === 'video') {
       result.video.push({
-        framesDecoded: entry.framesDecoded, keyFramesDecoded: entry.keyFramesDecoded, frameWidth: entry.frameWidth,
-        frameHeight: entry.frameHeight, bytesReceived: entry.bytesReceived, packetsLost: entry.packetsLost,
-        pliCount: entry.pliCount, nackCount: entry.nackCount,
+        framesDecoded: entry.framesDecoded,
+        keyFramesDecoded: entry.keyFramesDecoded,
+        frameWidth: entry.frameWidth,
+        frameHeight: entry.frameHeight,
+        bytesReceived: entry.bytesReceived,
+        packetsLost: entry.packetsLost,
+        pliCount: entry.pliCount,
+        nackCount: entry.nackCount,
       });
     } else if (entry.type === 'inbound-rtp' && entry.kind === 'audio') {
-      result.audio = { audioLevel: entry.audioLevel, totalAudioEnergy: entry.totalAudioEnergy, packetsReceived: entry.packetsReceived };
+      result.audio = {
+        audioLevel: entry.audioLevel,
+        totalAudioEnergy: entry.totalAudioEnergy,
+        packetsReceived: entry.packetsReceived,
+      };
     } else if (entry.type === 'transport' && all.has(entry.selectedCandidatePairId)) {
       const pair = all.get(entry.selectedCandidatePairId);
-      result.pair = { local: all.get(pair.localCandidateId)?.candidateType, remote: all.get(pair.remoteCandidateId)?.candidateType };
+      result.pair = {
+        local: all.get(pair.localCandidateId)?.candidateType,
+        remote: all.get(pair.remoteCandidateId)?.candidateType,
+      };
     }
   }
   return result;
 }
 
 Object.assign(window.zarvo, {
-  connect, leave, send, sendText: sendFrame, sendBinary: sendFrame, randomId, sendControl, stats,
-  closeControlChannel, closePeer,
+  connect,
+  leave,
+  send,
+  sendText: sendFrame,
+  sendBinary: sendFrame,
+  randomId,
+  sendControl,
+  stats,
+  closeControlChannel,
+  closePeer,
 });
 
 $('connect').addEventListener('submit', connect);
 $('leaveButton').addEventListener('click', leave);
-for (const button of document.querySelectorAll('[data-send]')) button.addEventListener('click', () => sendControl(button.dataset.send));
-for (const name of ['code', 'password', 'screens', 'audioInput', 'maxBitrate', 'minBitrate', 'maxFramerate', 'resolutionRatio', 'degradationPreference']) {
+for (const button of document.querySelectorAll('[data-send]'))
+  button.addEventListener('click', () => sendControl(button.dataset.send));
+for (const name of [
+  'code',
+  'password',
+  'screens',
+  'audioInput',
+  'maxBitrate',
+  'minBitrate',
+  'maxFramerate',
+  'resolutionRatio',
+  'degradationPreference',
+]) {
   if (query.has(name)) $(name).value = query.get(name);
 }
 if (query.get('autoconnect') === '1') connect();

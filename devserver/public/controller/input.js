@@ -13,8 +13,10 @@
   }
 
   function moveTo(screenid, x, y) {
-    return zarvo.sendText(`{"msgType":"remoteCmd","requestId":"${zarvo.randomId()}","data":{"type":"mouseMove",`
-      + `"x":${real(x)},"y":${real(y)},"screenid":${Number.parseInt(screenid, 10)}}}`);
+    return zarvo.sendText(
+      `{"msgType":"remoteCmd","requestId":"${zarvo.randomId()}","data":{"type":"mouseMove",` +
+        `"x":${real(x)},"y":${real(y)},"screenid":${Number.parseInt(screenid, 10)}}}`,
+    );
   }
 
   const BUTTONS = ['Left', 'Middle', 'Right'];
@@ -26,17 +28,68 @@
   // The device's key codes number the keys of a full keyboard row by row.
   const KEY_CODES = (() => {
     const rows = [
-      ['Escape'], range('F', 1, 24), ['PrintScreen', 'ScrollLock', 'Pause', 'Backquote'], range('Digit', 1, 9),
-      ['Digit0', 'Minus', 'Equal', 'Backspace', 'Insert', 'Home', 'PageUp', 'NumLock', null, 'NumpadDivide',
-        'NumpadMultiply', 'NumpadSubtract', 'Tab'], [...'QWERTYUIOP'].map((c) => `Key${c}`),
-      ['BracketLeft', 'BracketRight', 'Backslash', 'Delete', 'End', 'PageDown'], range('Numpad', 7, 9),
-      ['NumpadAdd', 'CapsLock'], [...'ASDFGHJKL'].map((c) => `Key${c}`), ['Semicolon', 'Quote', 'Enter'],
-      range('Numpad', 4, 6), ['ShiftLeft'], [...'ZXCVBNM'].map((c) => `Key${c}`),
-      ['Comma', 'Period', 'Slash', 'ShiftRight', 'ArrowUp'], range('Numpad', 1, 3),
-      ['NumpadEnter', 'ControlLeft', 'MetaLeft', null, null, 'AltLeft', null, 'ControlRight', 'MetaRight', null,
-        'AltRight', null, null, 'Space', 'ContextMenu', null, 'ArrowLeft', 'ArrowDown', 'ArrowRight', 'Numpad0', 'NumpadDecimal',
-        'NumpadClear', 'AudioVolumeMute', 'AudioVolumeDown', 'AudioVolumeUp', 'MediaPlayPause', 'MediaStop', null,
-        'MediaTrackPrevious', 'MediaTrackNext'],
+      ['Escape'],
+      range('F', 1, 24),
+      ['PrintScreen', 'ScrollLock', 'Pause', 'Backquote'],
+      range('Digit', 1, 9),
+      [
+        'Digit0',
+        'Minus',
+        'Equal',
+        'Backspace',
+        'Insert',
+        'Home',
+        'PageUp',
+        'NumLock',
+        null,
+        'NumpadDivide',
+        'NumpadMultiply',
+        'NumpadSubtract',
+        'Tab',
+      ],
+      [...'QWERTYUIOP'].map((c) => `Key${c}`),
+      ['BracketLeft', 'BracketRight', 'Backslash', 'Delete', 'End', 'PageDown'],
+      range('Numpad', 7, 9),
+      ['NumpadAdd', 'CapsLock'],
+      [...'ASDFGHJKL'].map((c) => `Key${c}`),
+      ['Semicolon', 'Quote', 'Enter'],
+      range('Numpad', 4, 6),
+      ['ShiftLeft'],
+      [...'ZXCVBNM'].map((c) => `Key${c}`),
+      ['Comma', 'Period', 'Slash', 'ShiftRight', 'ArrowUp'],
+      range('Numpad', 1, 3),
+      [
+        'NumpadEnter',
+        'ControlLeft',
+        'MetaLeft',
+        null,
+        null,
+        'AltLeft',
+        null,
+        'ControlRight',
+        'MetaRight',
+        null,
+        'AltRight',
+        null,
+        null,
+        'Space',
+        'ContextMenu',
+        null,
+        'ArrowLeft',
+        'ArrowDown',
+        'ArrowRight',
+        'Numpad0',
+        'NumpadDecimal',
+        'NumpadClear',
+        'AudioVolumeMute',
+        'AudioVolumeDown',
+        'AudioVolumeUp',
+        'MediaPlayPause',
+        'MediaStop',
+        null,
+        'MediaTrackPrevious',
+        'MediaTrackNext',
+      ],
     ].flat();
     return new Map(rows.map((name, code) => [name, code]).filter(([name]) => name !== null && name !== 'NumLock'));
   })();
@@ -86,17 +139,27 @@
       const screenid = screenIdOf(streamId);
       if (screenid !== null) moveTo(screenid, ...position(event));
     });
-    video.addEventListener('pointerdown', (event) => { video.focus(); press(event.button); event.preventDefault(); });
+    video.addEventListener('pointerdown', (event) => {
+      video.focus();
+      press(event.button);
+      event.preventDefault();
+    });
     video.addEventListener('pointerup', (event) => release(event.button));
     video.addEventListener('contextmenu', (event) => event.preventDefault());
-    video.addEventListener('wheel', (event) => { scroll(Math.sign(event.deltaX), Math.sign(event.deltaY)); event.preventDefault(); });
+    video.addEventListener('wheel', (event) => {
+      scroll(Math.sign(event.deltaX), Math.sign(event.deltaY));
+      event.preventDefault();
+    });
     const keyHandler = (send) => (event) => {
       if (KEY_CODES.has(event.code)) send([KEY_CODES.get(event.code)]);
       event.preventDefault();
     };
     video.addEventListener('keydown', keyHandler(pressKey));
     video.addEventListener('keyup', keyHandler(releaseKey));
-    video.addEventListener('paste', (event) => { paste(event.clipboardData.getData('text')); event.preventDefault(); });
+    video.addEventListener('paste', (event) => {
+      paste(event.clipboardData.getData('text'));
+      event.preventDefault();
+    });
   }
 
   document.getElementById('fileInput')?.addEventListener('change', async (event) => {
@@ -104,5 +167,19 @@
     event.target.value = '';
   });
 
-  Object.assign(zarvo, { keyCodes: KEY_CODES, moveTo, press, release, click, scroll, pressKey, releaseKey, typeKeys, paste, copy, sendFile, watchVideo });
+  Object.assign(zarvo, {
+    keyCodes: KEY_CODES,
+    moveTo,
+    press,
+    release,
+    click,
+    scroll,
+    pressKey,
+    releaseKey,
+    typeKeys,
+    paste,
+    copy,
+    sendFile,
+    watchVideo,
+  });
 })();

@@ -13,16 +13,21 @@ export function createAdminHandler(services) {
   const hooks = adminHooks(services);
 
   // Through JSON first, so lists render as they serialise; then every credential is masked.
-  const view = () => mask(JSON.parse(JSON.stringify({
-    accounts: services.accounts.list(),
-    ...services.hub.view(),
-    udp: services.udp.view(),
-    pictures: services.pictures.recent,
-    loginRecords: services.records.logins,
-    clicks: services.records.clicks,
-    turn: services.turnView(),
-    settings: services.settings.all(),
-  })));
+  const view = () =>
+    mask(
+      JSON.parse(
+        JSON.stringify({
+          accounts: services.accounts.list(),
+          ...services.hub.view(),
+          udp: services.udp.view(),
+          pictures: services.pictures.recent,
+          loginRecords: services.records.logins,
+          clicks: services.records.clicks,
+          turn: services.turnView(),
+          settings: services.settings.all(),
+        }),
+      ),
+    );
 
   async function answer(req, url) {
     if (!isLoopbackAddress(req.socket.localAddress) || !isLoopbackAddress(req.socket.remoteAddress)) {
@@ -42,7 +47,8 @@ export function createAdminHandler(services) {
       if (error instanceof BodyTooLarge) return [413, failure(413, error.message)];
       return [400, failure(400, 'the body must be JSON')];
     }
-    if (typeof body !== 'object' || body === null || Array.isArray(body)) return [400, failure(400, 'the body must be a JSON object')];
+    if (typeof body !== 'object' || body === null || Array.isArray(body))
+      return [400, failure(400, 'the body must be a JSON object')];
     return [200, await hook(body)];
   }
 
@@ -50,6 +56,9 @@ export function createAdminHandler(services) {
     const [status, envelope] = await answer(req, url);
     req.resume();
     sendJson(res, status, envelope);
-    logger.info(`admin ${req.method} ${url.pathname} -> HTTP ${status} code ${envelope.code}`, envelope.code === 200 ? undefined : { msg: envelope.msg });
+    logger.info(
+      `admin ${req.method} ${url.pathname} -> HTTP ${status} code ${envelope.code}`,
+      envelope.code === 200 ? undefined : { msg: envelope.msg },
+    );
   };
 }

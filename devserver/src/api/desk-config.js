@@ -18,7 +18,10 @@ export function deskConfigRoutes({ accounts, settings, secrets, turnSettings }) 
         const auth = await accounts.authenticate(body.uuid, body.password);
         if (!auth.ok) return failure(auth.code, auth.msg);
         const { urls, username, credential } = turnSettings();
-        const { encryptedText, iv } = encryptPayload(JSON.stringify({ turnserver: { urls, username, credential } }), secrets.payloadKey);
+        const { encryptedText, iv } = encryptPayload(
+          JSON.stringify({ turnserver: { urls, username, credential } }),
+          secrets.payloadKey,
+        );
         return success({ encryptData: encryptedText, iv });
       },
     },

@@ -26,7 +26,12 @@ export function recordRoutes({ accounts, records }) {
         const fields = ['field_a', 'field_b', 'field_c'];
         const wrong = fields.find((name) => body[name] !== undefined && !isTextOrNumber(body[name]));
         if (wrong) return failure(400, `${wrong} must be a text or a number`);
-        records.clicks.add({ type: body.type, uuid: body.uuid, ...Object.fromEntries(fields.map((name) => [name, body[name] ?? ''])), at: new Date().toISOString() });
+        records.clicks.add({
+          type: body.type,
+          uuid: body.uuid,
+          ...Object.fromEntries(fields.map((name) => [name, body[name] ?? ''])),
+          at: new Date().toISOString(),
+        });
         return success();
       },
     },

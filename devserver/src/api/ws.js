@@ -26,11 +26,18 @@ export function wsRoutes({ accounts, hub }) {
         const bad = missingTexts(body, ['msgType', 'sender', 'receiver']);
         if (bad) return bad;
         const { msgType, sender, receiver, data } = body;
-        if (!isSignalMsgType(msgType) || SERVER_ONLY_TYPES.has(msgType)) return failure(400, `msgType "${msgType}" cannot be sent to a peer`);
+        if (!isSignalMsgType(msgType) || SERVER_ONLY_TYPES.has(msgType))
+          return failure(400, `msgType "${msgType}" cannot be sent to a peer`);
         if (data === undefined) return failure(400, 'data is missing');
         if (!hub.sockets.has(sender)) return failure(404, 'sender is not a connected signalling socket');
         if (receiver === SERVER_SOCKET_ID) {
-          hub.serverMessages.add({ msgType, sender, deskUserUuid: hub.deviceCodeOf(sender) ?? null, data, at: new Date().toISOString() });
+          hub.serverMessages.add({
+            msgType,
+            sender,
+            deskUserUuid: hub.deviceCodeOf(sender) ?? null,
+            data,
+            at: new Date().toISOString(),
+          });
           return success();
         }
         if (!hub.sessionBetween(sender, receiver)) return failure(403, 'sender and receiver share no session');

@@ -32,10 +32,17 @@ export function createApiHandler({ routes, admin, signingSecret, logger }) {
     const finish = (status, envelope) => {
       req.resume(); // drains a body that was not read
       sendJson(res, status, envelope);
-      logger.info(`${req.method} ${url.pathname} -> HTTP ${status} code ${envelope.code} (${Date.now() - started} ms)`, {
-        query, body, app: req.headers['x-zarvo-app'], env: req.headers['x-zarvo-env'], appver: req.headers['x-zarvo-appver'],
-        ...(envelope.code === 200 ? {} : { msg: envelope.msg }),
-      });
+      logger.info(
+        `${req.method} ${url.pathname} -> HTTP ${status} code ${envelope.code} (${Date.now() - started} ms)`,
+        {
+          query,
+          body,
+          app: req.headers['x-zarvo-app'],
+          env: req.headers['x-zarvo-env'],
+          appver: req.headers['x-zarvo-appver'],
+          ...(envelope.code === 200 ? {} : { msg: envelope.msg }),
+        },
+      );
     };
     try {
       if (url.pathname === '/admin' || url.pathname.startsWith('/admin/')) {
@@ -48,8 +55,12 @@ export function createApiHandler({ routes, admin, signingSecret, logger }) {
       const raw = (await readBody(req, BODY_LIMIT)).toString('utf8');
       if (!route.unsigned) {
         const check = verifySignature({
-          headers: req.headers, rawBody: route.method === 'GET' ? '' : raw, secret: signingSecret,
-          now: Date.now(), windowMs: TIMESTAMP_WINDOW_MS, nonces,
+          headers: req.headers,
+          rawBody: route.method === 'GET' ? '' : raw,
+          secret: signingSecret,
+          now: Date.now(),
+          windowMs: TIMESTAMP_WINDOW_MS,
+          nonces,
         });
         if (!check.ok) return finish(401, failure(401, check.msg));
       }

@@ -10,7 +10,10 @@ const socketIoClient = () => createRequire(import.meta.url).resolve('socket.io-c
 
 const FILES = {
   '/controller/': { file: () => path.join(pageDir, 'index.html'), type: 'text/html; charset=utf-8' },
-  '/controller/controller.js': { file: () => path.join(pageDir, 'controller.js'), type: 'text/javascript; charset=utf-8' },
+  '/controller/controller.js': {
+    file: () => path.join(pageDir, 'controller.js'),
+    type: 'text/javascript; charset=utf-8',
+  },
   '/controller/input.js': { file: () => path.join(pageDir, 'input.js'), type: 'text/javascript; charset=utf-8' },
   '/controller/controller.css': { file: () => path.join(pageDir, 'controller.css'), type: 'text/css; charset=utf-8' },
   '/controller/socket.io.js': { file: socketIoClient, type: 'text/javascript; charset=utf-8' },

@@ -12,12 +12,16 @@ export function isSessionDescription(value, type) {
 export function isCandidate(value) {
   if (!isObject(value)) return false;
   const { candidate, sdpMid, sdpMLineIndex } = value;
-  return (candidate === undefined || (typeof candidate === 'string' && candidate.length <= 4096))
-    && (sdpMid === undefined || sdpMid === null || typeof sdpMid === 'string')
-    && (sdpMLineIndex === undefined || sdpMLineIndex === null || (Number.isInteger(sdpMLineIndex) && sdpMLineIndex >= 0));
+  return (
+    (candidate === undefined || (typeof candidate === 'string' && candidate.length <= 4096)) &&
+    (sdpMid === undefined || sdpMid === null || typeof sdpMid === 'string') &&
+    (sdpMLineIndex === undefined || sdpMLineIndex === null || (Number.isInteger(sdpMLineIndex) && sdpMLineIndex >= 0))
+  );
 }
 
 /** Only the three candidate members, so a peer receives exactly what its handler reads. */
 export function candidateOf({ candidate, sdpMid, sdpMLineIndex }) {
-  return Object.fromEntries(Object.entries({ candidate, sdpMid, sdpMLineIndex }).filter(([, item]) => item !== undefined));
+  return Object.fromEntries(
+    Object.entries({ candidate, sdpMid, sdpMLineIndex }).filter(([, item]) => item !== undefined),
+  );
 }

@@ -5,7 +5,8 @@ export function deviceEvents({ hub, accounts, pictures }) {
   return {
     async join(socket, data) {
       const { deskUserUuid: uuid, roomId } = data;
-      const reply = (code, msg) => socket.emit('joinResult', { code, msg, data: { deskUserUuid: uuid ?? null, roomId: roomId ?? null } });
+      const reply = (code, msg) =>
+        socket.emit('joinResult', { code, msg, data: { deskUserUuid: uuid ?? null, roomId: roomId ?? null } });
       if (!isDeviceCode(uuid)) return reply(400, 'deskUserUuid must be a device code');
       if (roomId !== uuid) return reply(400, 'roomId must equal deskUserUuid');
       if (!accounts.has(uuid)) return reply(404, 'unknown device code');
@@ -20,7 +21,10 @@ export function deviceEvents({ hub, accounts, pictures }) {
       const auth = await accounts.authenticate(uuid, password);
       if (!auth.ok) return refuse(auth.msg);
       const result = await pictures.accept({
-        uuid, base64: typeof base64 === 'string' ? base64 : '', url: typeof url === 'string' ? url : '', via: 'ws',
+        uuid,
+        base64: typeof base64 === 'string' ? base64 : '',
+        url: typeof url === 'string' ? url : '',
+        via: 'ws',
       });
       return result.ok ? undefined : refuse(result.msg);
     },

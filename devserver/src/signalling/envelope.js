@@ -16,9 +16,12 @@ export function checkEnvelope(args, socketId) {
   if (typeof requestId !== 'string' || requestId === '' || requestId.length > MAX_REQUEST_ID) {
     return { ok: false, reason: 'request_id must be a non-empty text' };
   }
-  if (claimedId !== null && typeof claimedId !== 'string') return { ok: false, reason: 'socket_id must be a text or null' };
-  if (claimedId !== null && claimedId !== socketId) return { ok: false, reason: 'socket_id is not the sender\'s socket id' };
+  if (claimedId !== null && typeof claimedId !== 'string')
+    return { ok: false, reason: 'socket_id must be a text or null' };
+  if (claimedId !== null && claimedId !== socketId)
+    return { ok: false, reason: "socket_id is not the sender's socket id" };
   if (!Number.isSafeInteger(time) || time < 0) return { ok: false, reason: 'time must be whole milliseconds' };
-  if (typeof data !== 'object' || data === null || Array.isArray(data)) return { ok: false, reason: 'data must be an object' };
+  if (typeof data !== 'object' || data === null || Array.isArray(data))
+    return { ok: false, reason: 'data must be an object' };
   return { ok: true, envelope };
 }

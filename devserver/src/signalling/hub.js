@@ -46,7 +46,8 @@ export class SignallingHub {
   /** The socket becomes the device socket of `uuid`; an earlier socket of that code is dropped from it. */
   join(socketId, uuid) {
     const previousCode = this.deviceCodeOf(socketId);
-    if (previousCode !== undefined && previousCode !== uuid) this.#leaveDevice(previousCode, 'device joined as another code');
+    if (previousCode !== undefined && previousCode !== uuid)
+      this.#leaveDevice(previousCode, 'device joined as another code');
     const previous = this.devices.get(uuid);
     if (previous && previous.socketId !== socketId) this.#leaveDevice(uuid, 'device reconnected');
     this.devices.set(uuid, { uuid, socketId, joinedAt: new Date().toISOString() });
@@ -54,16 +55,21 @@ export class SignallingHub {
 
   /** @returns {{ok: true} | {ok: false, code: number, msg: string}} */
   keepAlive(uuid, socketId) {
-    if (!this.sockets.has(socketId)) return { ok: false, code: 404, msg: 'socketId is not a connected signalling socket' };
+    if (!this.sockets.has(socketId))
+      return { ok: false, code: 404, msg: 'socketId is not a connected signalling socket' };
     const joinedAs = this.deviceCodeOf(socketId);
-    if (joinedAs !== undefined && joinedAs !== uuid) return { ok: false, code: 409, msg: 'socketId belongs to another device' };
+    if (joinedAs !== undefined && joinedAs !== uuid)
+      return { ok: false, code: 409, msg: 'socketId belongs to another device' };
     this.keepAlives.set(uuid, { socketId, at: new Date().toISOString() });
     return { ok: true };
   }
 
   startSession({ controllerSocketId, controllerUuid, deviceUuid, deviceSocketId }) {
     const session = {
-      controllerSocketId, controllerUuid, deviceUuid, deviceSocketId,
+      controllerSocketId,
+      controllerUuid,
+      deviceUuid,
+      deviceSocketId,
       startedAt: new Date().toISOString(),
       relayed: { offers: 0, answers: 0, deviceCandidates: 0, controllerCandidates: 0 },
     };
@@ -89,11 +95,17 @@ export class SignallingHub {
     this.sessions.delete(controllerSocketId);
     if (endedBy === 'controller') {
       this.send(session.deviceSocketId, 'leaveRemoteResult', {
-        sender: controllerSocketId, receiver: session.deviceSocketId, remoteDeskUserUuid: session.controllerUuid, breakMsg,
+        sender: controllerSocketId,
+        receiver: session.deviceSocketId,
+        remoteDeskUserUuid: session.controllerUuid,
+        breakMsg,
       });
     } else {
       this.send(controllerSocketId, 'breakRemote', {
-        sender: session.deviceSocketId, receiver: controllerSocketId, deskUserUuid: session.deviceUuid, breakMsg,
+        sender: session.deviceSocketId,
+        receiver: controllerSocketId,
+        deskUserUuid: session.deviceUuid,
+        breakMsg,
       });
     }
     this.logger.info(`session ended by the ${endedBy}`, { controller: controllerSocketId, device: session.deviceUuid });
@@ -112,7 +124,8 @@ export class SignallingHub {
     const { socketId } = this.devices.get(uuid);
     this.devices.delete(uuid);
     for (const session of [...this.sessions.values()]) {
-      if (session.deviceSocketId === socketId) this.endSession(session.controllerSocketId, { endedBy: 'device', breakMsg });
+      if (session.deviceSocketId === socketId)
+        this.endSession(session.controllerSocketId, { endedBy: 'device', breakMsg });
     }
   }
 

@@ -8,7 +8,7 @@ export function relayEvents({ hub }) {
       if (data.sender !== socket.id) return refuse('sender is not the emitting socket');
       const session = hub.sessions.get(data.receiver);
       if (session?.deviceSocketId !== socket.id) return refuse('receiver is not a controller of this device');
-      if (data.deskUserUuid !== session.deviceUuid) return refuse('deskUserUuid is not this device\'s code');
+      if (data.deskUserUuid !== session.deviceUuid) return refuse("deskUserUuid is not this device's code");
       if (!isSessionDescription(data.sdp, 'offer')) return refuse('sdp must be {type: "offer", sdp: text}');
       session.relayed.offers += 1;
       hub.send(session.controllerSocketId, 'nativeWebRtcOffer', data);
@@ -18,11 +18,14 @@ export function relayEvents({ hub }) {
     async nativeWebRtcAnswer(socket, data, refuse) {
       if (data.sender !== socket.id) return refuse('sender is not the emitting socket');
       const session = hub.sessions.get(socket.id);
-      if (!session || data.receiver !== session.deviceSocketId) return refuse('receiver is not the device of this controller\'s session');
+      if (!session || data.receiver !== session.deviceSocketId)
+        return refuse("receiver is not the device of this controller's session");
       if (!isSessionDescription(data.sdp, 'answer')) return refuse('sdp must be {type: "answer", sdp: text}');
       session.relayed.answers += 1;
       hub.send(session.deviceSocketId, 'nativeWebRtcAnswer', {
-        sender: socket.id, receiver: session.deviceSocketId, sdp: { type: 'answer', sdp: data.sdp.sdp },
+        sender: socket.id,
+        receiver: session.deviceSocketId,
+        sdp: { type: 'answer', sdp: data.sdp.sdp },
       });
       return undefined;
     },
@@ -35,7 +38,9 @@ export function relayEvents({ hub }) {
       if (session.controllerSocketId === socket.id) {
         session.relayed.controllerCandidates += 1;
         hub.send(session.deviceSocketId, 'nativeWebRtcCandidate', {
-          sender: socket.id, receiver: session.deviceSocketId, candidate: candidateOf(data.candidate),
+          sender: socket.id,
+          receiver: session.deviceSocketId,
+          candidate: candidateOf(data.candidate),
         });
       } else {
         session.relayed.deviceCandidates += 1;

@@ -39,7 +39,8 @@ export function attachSignalling(httpServer, services) {
     if (!checked.ok) {
       note(hub.malformed, socket, event, checked.reason);
       logger.warn(`signalling <- ${socket.id} ${event}: malformed envelope: ${checked.reason}`);
-      if (RESULT_EVENTS[event]) socket.emit(RESULT_EVENTS[event], { code: 400, msg: `malformed message: ${checked.reason}`, data: null });
+      if (RESULT_EVENTS[event])
+        socket.emit(RESULT_EVENTS[event], { code: 400, msg: `malformed message: ${checked.reason}`, data: null });
       return;
     }
     logger.info(`signalling <- ${socket.id} ${event}`, checked.envelope);
@@ -52,11 +53,15 @@ export function attachSignalling(httpServer, services) {
 
   io.on('connection', (socket) => {
     const query = socket.handshake.query;
-    const client = Object.fromEntries(Object.entries(CLIENT_QUERY).map(([name, key]) => [name, typeof query[key] === 'string' ? query[key] : null]));
+    const client = Object.fromEntries(
+      Object.entries(CLIENT_QUERY).map(([name, key]) => [name, typeof query[key] === 'string' ? query[key] : null]),
+    );
     hub.connected(socket, client);
     logger.info(`signalling connect ${socket.id}`, client);
     socket.onAny((event, ...args) => {
-      dispatch(socket, event, args).catch((error) => logger.error(`signalling ${event} from ${socket.id} failed: ${error.stack ?? error}`));
+      dispatch(socket, event, args).catch((error) =>
+        logger.error(`signalling ${event} from ${socket.id} failed: ${error.stack ?? error}`),
+      );
     });
     socket.on('disconnect', (reason) => {
       logger.info(`signalling disconnect ${socket.id} (${reason})`);

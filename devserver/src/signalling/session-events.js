@@ -10,7 +10,9 @@ export function sessionEvents({ hub, accounts, settings, turnSettings }) {
   async function controllerIdentity(socket, data) {
     if (data.deskUserUuid === undefined) return { ok: true, uuid: `web-${socket.id.slice(0, 4)}` };
     const auth = await accounts.authenticate(data.deskUserUuid, data.deskUserPassword);
-    return auth.ok ? { ok: true, uuid: data.deskUserUuid } : { ok: false, code: auth.code, msg: `controller account: ${auth.msg}` };
+    return auth.ok
+      ? { ok: true, uuid: data.deskUserUuid }
+      : { ok: false, code: auth.code, msg: `controller account: ${auth.msg}` };
   }
 
   return {
@@ -38,7 +40,12 @@ export function sessionEvents({ hub, accounts, settings, turnSettings }) {
       if (device.socketId === socket.id) return reply(400, 'a device cannot control itself');
 
       hub.endSession(socket.id, { endedBy: 'controller' });
-      hub.startSession({ controllerSocketId: socket.id, controllerUuid: identity.uuid, deviceUuid, deviceSocketId: device.socketId });
+      hub.startSession({
+        controllerSocketId: socket.id,
+        controllerUuid: identity.uuid,
+        deviceUuid,
+        deviceSocketId: device.socketId,
+      });
       hub.send(device.socketId, 'startRtcResult', {
         code: 0,
         msg: 'ok',

@@ -5,12 +5,19 @@ const DEGRADATION_PREFERENCES = ['maintain-framerate', 'maintain-resolution', 'b
 const isBitrate = (value) => typeof value === 'number' && value > 0 && value <= 1000;
 
 const CHECKS = {
-  selectScreen: [(value) => Array.isArray(value) && value.length <= 16
-    && value.every((index) => Number.isInteger(index) && index >= 0 && index < 64),
-  'a list of at most 16 screen positions (integers 0-63)'],
+  selectScreen: [
+    (value) =>
+      Array.isArray(value) &&
+      value.length <= 16 &&
+      value.every((index) => Number.isInteger(index) && index >= 0 && index < 64),
+    'a list of at most 16 screen positions (integers 0-63)',
+  ],
   minBitrate: [isBitrate, 'megabits per second, above 0 and at most 1000'],
   maxBitrate: [isBitrate, 'megabits per second, above 0 and at most 1000'],
-  resolutionRatio: [(value) => Number.isInteger(value) && value >= 1 && value <= 10000, 'a picture height in pixels, 1-10000'],
+  resolutionRatio: [
+    (value) => Number.isInteger(value) && value >= 1 && value <= 10000,
+    'a picture height in pixels, 1-10000',
+  ],
   degradationPreference: [(value) => DEGRADATION_PREFERENCES.includes(value), DEGRADATION_PREFERENCES.join(', ')],
   maxFramerate: [(value) => Number.isInteger(value) && value >= 0 && value <= 240, 'frames per second, 0-240'],
   audioInput: [(value) => typeof value === 'string' && value.length <= 32, 'a text such as "system" or "microphone"'],
@@ -44,7 +51,11 @@ export function startRtcData({ defaults, requested, sender, controllerUuid, forc
     sender,
     deskUserUuid: controllerUuid,
     forceUseMasterTurnserver,
-    turnServer: JSON.stringify({ urls: turnServer.urls, username: turnServer.username, credential: turnServer.credential }),
+    turnServer: JSON.stringify({
+      urls: turnServer.urls,
+      username: turnServer.username,
+      credential: turnServer.credential,
+    }),
     hide_cursor: value('hide_cursor'),
     disable_effects: value('disable_effects'),
     audioInput: value('audioInput'),

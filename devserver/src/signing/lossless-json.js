@@ -4,16 +4,23 @@
 
 /** A number literal kept as its source text. */
 class RawNumber {
-  constructor(text) { this.text = text; }
+  constructor(text) {
+    this.text = text;
+  }
 }
 
 const NUMBER = /-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?/y;
 const MAX_DEPTH = 64;
 
 class Reader {
-  constructor(text) { this.text = text; this.pos = 0; }
+  constructor(text) {
+    this.text = text;
+    this.pos = 0;
+  }
 
-  fail(what) { throw new SyntaxError(`${what} at position ${this.pos}`); }
+  fail(what) {
+    throw new SyntaxError(`${what} at position ${this.pos}`);
+  }
 
   skipSpace() {
     while (this.pos < this.text.length && ' \t\n\r'.includes(this.text[this.pos])) this.pos += 1;
@@ -32,8 +39,15 @@ class Reader {
     if (char === '{') return this.object(depth);
     if (char === '[') return this.array(depth);
     if (char === '"') return this.string();
-    for (const [word, result] of [['true', true], ['false', false], ['null', null]]) {
-      if (this.text.startsWith(word, this.pos)) { this.pos += word.length; return result; }
+    for (const [word, result] of [
+      ['true', true],
+      ['false', false],
+      ['null', null],
+    ]) {
+      if (this.text.startsWith(word, this.pos)) {
+        this.pos += word.length;
+        return result;
+      }
     }
     NUMBER.lastIndex = this.pos;
     const match = NUMBER.exec(this.text);
@@ -58,7 +72,10 @@ class Reader {
     const members = new Map();
     this.pos += 1;
     this.skipSpace();
-    if (this.text[this.pos] === '}') { this.pos += 1; return members; }
+    if (this.text[this.pos] === '}') {
+      this.pos += 1;
+      return members;
+    }
     for (;;) {
       this.skipSpace();
       if (this.text[this.pos] !== '"') this.fail('expected a member name');
@@ -66,7 +83,10 @@ class Reader {
       this.expect(':');
       members.set(key, this.value(depth + 1));
       this.skipSpace();
-      if (this.text[this.pos] === '}') { this.pos += 1; return members; }
+      if (this.text[this.pos] === '}') {
+        this.pos += 1;
+        return members;
+      }
       this.expect(',');
     }
   }
@@ -75,11 +95,17 @@ class Reader {
     const items = [];
     this.pos += 1;
     this.skipSpace();
-    if (this.text[this.pos] === ']') { this.pos += 1; return items; }
+    if (this.text[this.pos] === ']') {
+      this.pos += 1;
+      return items;
+    }
     for (;;) {
       items.push(this.value(depth + 1));
       this.skipSpace();
-      if (this.text[this.pos] === ']') { this.pos += 1; return items; }
+      if (this.text[this.pos] === ']') {
+        this.pos += 1;
+        return items;
+      }
       this.expect(',');
     }
   }

@@ -25,12 +25,17 @@ export function signingText(rawBody, secret, nonce, timestamp) {
 }
 
 export function computeSignature(rawBody, secret, nonce, timestamp) {
-  return createHash('md5').update(signingText(rawBody, secret, nonce, timestamp), 'utf8').digest('hex');
+  return createHash('md5')
+    .update(signingText(rawBody, secret, nonce, timestamp), 'utf8')
+    .digest('hex');
 }
 
 /** Remembers nonces for the length of the timestamp window, so a captured request cannot be replayed. */
 export class NonceCache {
-  constructor(windowMs) { this.windowMs = windowMs; this.seen = new Map(); }
+  constructor(windowMs) {
+    this.windowMs = windowMs;
+    this.seen = new Map();
+  }
 
   /** True when the nonce is new (and records it). */
   admit(nonce, now) {
@@ -53,7 +58,8 @@ export function verifySignature({ headers, rawBody, secret, now, windowMs, nonce
   const nonce = headers[NONCE_HEADER];
   const timestamp = headers[TIMESTAMP_HEADER];
   if (typeof sign !== 'string' || sign === '') return { ok: false, msg: 'missing X-Zarvo-Sign' };
-  if (typeof nonce !== 'string' || !NONCE_FORM.test(nonce)) return { ok: false, msg: 'missing or malformed X-Zarvo-Nonce' };
+  if (typeof nonce !== 'string' || !NONCE_FORM.test(nonce))
+    return { ok: false, msg: 'missing or malformed X-Zarvo-Nonce' };
   if (typeof timestamp !== 'string' || !TIMESTAMP_FORM.test(timestamp)) {
     return { ok: false, msg: 'missing or malformed X-Zarvo-Timestamp' };
   }

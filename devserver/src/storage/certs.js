@@ -44,21 +44,77 @@ export async function ensureCertificates(dataDir, hosts) {
     sanFile: path.join(dir, 'server-san.txt'),
   };
   if (!(await exists(files.caFile)) || !(await exists(files.caKey))) {
-    await openssl(['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-days', '3650',
-      '-keyout', files.caKey, '-out', files.caFile, '-subj', '/CN=ZarvoDesk devserver CA',
-      '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign'], dir);
+    await openssl(
+      [
+        'req',
+        '-x509',
+        '-newkey',
+        'rsa:2048',
+        '-nodes',
+        '-sha256',
+        '-days',
+        '3650',
+        '-keyout',
+        files.caKey,
+        '-out',
+        files.caFile,
+        '-subj',
+        '/CN=ZarvoDesk devserver CA',
+        '-addext',
+        'basicConstraints=critical,CA:TRUE',
+        '-addext',
+        'keyUsage=critical,keyCertSign,cRLSign',
+      ],
+      dir,
+    );
     await fs.rm(files.certFile, { force: true });
   }
   const san = subjectAltNames(hosts);
   const currentSan = (await exists(files.sanFile)) ? await fs.readFile(files.sanFile, 'utf8') : '';
   if (!(await exists(files.certFile)) || currentSan !== san) {
     const extFile = path.join(dir, 'server-ext.cnf');
-    await fs.writeFile(extFile, `basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n`
-      + `extendedKeyUsage=serverAuth\nsubjectAltName=${san}\n`);
-    await openssl(['req', '-newkey', 'rsa:2048', '-nodes', '-sha256', '-keyout', files.keyFile,
-      '-out', 'server.csr', '-subj', '/CN=ZarvoDesk devserver storage'], dir);
-    await openssl(['x509', '-req', '-in', 'server.csr', '-CA', files.caFile, '-CAkey', files.caKey,
-      '-CAcreateserial', '-days', '825', '-sha256', '-extfile', extFile, '-out', files.certFile], dir);
+    await fs.writeFile(
+      extFile,
+      `basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n` +
+        `extendedKeyUsage=serverAuth\nsubjectAltName=${san}\n`,
+    );
+    await openssl(
+      [
+        'req',
+        '-newkey',
+        'rsa:2048',
+        '-nodes',
+        '-sha256',
+        '-keyout',
+        files.keyFile,
+        '-out',
+        'server.csr',
+        '-subj',
+        '/CN=ZarvoDesk devserver storage',
+      ],
+      dir,
+    );
+    await openssl(
+      [
+        'x509',
+        '-req',
+        '-in',
+        'server.csr',
+        '-CA',
+        files.caFile,
+        '-CAkey',
+        files.caKey,
+        '-CAcreateserial',
+        '-days',
+        '825',
+        '-sha256',
+        '-extfile',
+        extFile,
+        '-out',
+        files.certFile,
+      ],
+      dir,
+    );
     await fs.rm(path.join(dir, 'server.csr'), { force: true });
     await fs.writeFile(files.sanFile, san);
   }

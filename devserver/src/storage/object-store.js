@@ -31,7 +31,8 @@ export function openObjectStore(root) {
       if (!isValidKey(key)) return null;
       try {
         const bytes = await fs.readFile(fileOf(key));
-        const contentType = contentTypes.get(key) ?? TYPES_BY_EXTENSION[path.extname(key)] ?? 'application/octet-stream';
+        const contentType =
+          contentTypes.get(key) ?? TYPES_BY_EXTENSION[path.extname(key)] ?? 'application/octet-stream';
         return { bytes, contentType };
       } catch (error) {
         if (error.code === 'ENOENT' || error.code === 'EISDIR') return null;

@@ -20,7 +20,9 @@ export class ScreenWallPictures {
     this.keysByDevice = new Map();
   }
 
-  urlOf(key) { return `${this.cdnBase()}/${key}`; }
+  urlOf(key) {
+    return `${this.cdnBase()}/${key}`;
+  }
 
   /**
    * A picture pushed as a data URL (base64 non-empty) or reported by its CDN address (url).

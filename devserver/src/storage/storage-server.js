@@ -20,7 +20,11 @@ export async function createStorageServer({ tls, objectStore, grants, pictures, 
     if (req.method === 'GET') {
       const object = await objectStore.get(objectKey);
       if (!object) return answer(404, 'no such object');
-      res.writeHead(200, { 'content-type': object.contentType, 'content-length': object.bytes.length, 'cache-control': 'no-store' });
+      res.writeHead(200, {
+        'content-type': object.contentType,
+        'content-length': object.bytes.length,
+        'cache-control': 'no-store',
+      });
       res.end(object.bytes);
       return logger.info(`storage GET /${objectKey} -> HTTP 200 (${object.bytes.length} bytes)`);
     }

@@ -11,7 +11,10 @@ function sameText(a, b) {
 }
 
 export class UploadGrants {
-  constructor(lifetimeMs = GRANT_LIFETIME_MS) { this.lifetimeMs = lifetimeMs; this.grants = new Map(); }
+  constructor(lifetimeMs = GRANT_LIFETIME_MS) {
+    this.lifetimeMs = lifetimeMs;
+    this.grants = new Map();
+  }
 
   /** @returns {{authorization: string, securityToken: string, expiresAt: number}} */
   issue(uuid, key, now = Date.now()) {
@@ -19,8 +22,9 @@ export class UploadGrants {
     const end = Math.floor((now + this.lifetimeMs) / 1000);
     const grant = {
       uuid,
-      authorization: `q-sign-algorithm=sha1&q-ak=devserver&q-sign-time=${start};${end}&q-key-time=${start};${end}`
-        + `&q-header-list=host&q-url-param-list=&q-signature=${randomBytes(20).toString('hex')}`,
+      authorization:
+        `q-sign-algorithm=sha1&q-ak=devserver&q-sign-time=${start};${end}&q-key-time=${start};${end}` +
+        `&q-header-list=host&q-url-param-list=&q-signature=${randomBytes(20).toString('hex')}`,
       securityToken: randomBytes(32).toString('base64url'),
       expiresAt: now + this.lifetimeMs,
     };
@@ -41,8 +45,10 @@ export class UploadGrants {
       this.grants.delete(key);
       return { ok: false, reason: 'the upload grant has expired' };
     }
-    if (!sameText(authorization, grant.authorization)) return { ok: false, reason: 'Authorization does not match the grant' };
-    if (!sameText(securityToken, grant.securityToken)) return { ok: false, reason: 'x-cos-security-token does not match the grant' };
+    if (!sameText(authorization, grant.authorization))
+      return { ok: false, reason: 'Authorization does not match the grant' };
+    if (!sameText(securityToken, grant.securityToken))
+      return { ok: false, reason: 'x-cos-security-token does not match the grant' };
     this.grants.delete(key);
     return { ok: true, uuid: grant.uuid };
   }

@@ -57,7 +57,8 @@ export async function openAccounts(dataDir, { limiter = new AttemptLimiter() } =
   return {
     has: (uuid) => typeof uuid === 'string' && accounts.has(uuid),
 
-    list: () => [...accounts].map(([uuid, account]) => ({ uuid, createdAt: account.createdAt, updatedAt: account.updatedAt })),
+    list: () =>
+      [...accounts].map(([uuid, account]) => ({ uuid, createdAt: account.createdAt, updatedAt: account.updatedAt })),
 
     /** @returns {Promise<boolean>} false when the code is taken. */
     async register(uuid, password) {

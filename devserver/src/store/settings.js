@@ -47,8 +47,8 @@ const CHECKS = {
   versionConfig: (value) => isObject(value) && isText(value.version),
   screenWall: isObject,
   screenWallByDevice: (value) => isObject(value) && Object.values(value).every(isObject),
-  turnserver: (value) => value === null
-    || (isObject(value) && isText(value.urls) && isText(value.username) && isText(value.credential)),
+  turnserver: (value) =>
+    value === null || (isObject(value) && isText(value.urls) && isText(value.username) && isText(value.credential)),
   forceUseMasterTurnserver: (value) => typeof value === 'boolean',
   sessionDefaults: isObject,
 };

@@ -47,10 +47,14 @@ export async function startCoturn({ dataDir, host, port, realm, username, passwo
   await fs.mkdir(dir, { recursive: true, mode: 0o700 });
   const chosenPort = port === 0 ? await freePort(host) : port;
   const configFile = path.join(dir, 'turnserver.conf');
-  await fs.writeFile(configFile, configuration({ dir, host, port: chosenPort, realm, username, password }), { mode: 0o600 });
+  await fs.writeFile(configFile, configuration({ dir, host, port: chosenPort, realm, username, password }), {
+    mode: 0o600,
+  });
   await fs.chmod(configFile, 0o600);
 
-  const child = spawn('setpriv', ['--pdeathsig', 'KILL', '--', 'turnserver', '-c', configFile], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn('setpriv', ['--pdeathsig', 'KILL', '--', 'turnserver', '-c', configFile], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   const exited = new Promise((resolve) => {
     child.once('exit', (code, signal) => resolve({ code, signal }));
     child.once('error', (error) => resolve({ error }));
@@ -67,10 +71,14 @@ export async function startCoturn({ dataDir, host, port, realm, username, passwo
   const earlyExit = exited.then(({ code, signal, error }) => {
     running = false;
     logger.info(`coturn exited (${error?.message ?? signal ?? code})`);
-    throw new Error(error ? `cannot start coturn: ${error.message}` : `coturn exited during start:\n${lastLines.join('\n')}`);
+    throw new Error(
+      error ? `cannot start coturn: ${error.message}` : `coturn exited during start:\n${lastLines.join('\n')}`,
+    );
   });
 
-  const killNow = () => { if (running) child.kill('SIGKILL'); };
+  const killNow = () => {
+    if (running) child.kill('SIGKILL');
+  };
   const stop = async () => {
     if (!running) return;
     child.kill('SIGTERM');

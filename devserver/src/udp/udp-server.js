@@ -26,7 +26,8 @@ export async function startUdpServer({ host, port, hub, accounts, pictures, logg
   const handlers = {
     async updateUdpInfo({ socketid: socketId, deskUserUuid: uuid }, from) {
       const device = hub.onlineDevice(uuid);
-      if (!device || device.socketId !== socketId) return 'socketid is not the signalling socket deskUserUuid joined with';
+      if (!device || device.socketId !== socketId)
+        return 'socketid is not the signalling socket deskUserUuid joined with';
       addresses.set(uuid, { address: from.address, port: from.port, socketId, at: new Date().toISOString() });
       return null;
     },
@@ -52,7 +53,9 @@ export async function startUdpServer({ host, port, hub, accounts, pictures, logg
     record.accepted = !refusal;
     if (refusal) record.reason = refusal;
     datagrams.add(record);
-    (refusal ? logger.warn : logger.info)(`udp <- ${record.from} ${record.type ?? '?'} (${bytes.length} bytes)${refusal ? `: ${refusal}` : ''}`);
+    (refusal ? logger.warn : logger.info)(
+      `udp <- ${record.from} ${record.type ?? '?'} (${bytes.length} bytes)${refusal ? `: ${refusal}` : ''}`,
+    );
   }
 
   socket.on('message', (bytes, from) => {
@@ -75,7 +78,9 @@ export async function startUdpServer({ host, port, hub, accounts, pictures, logg
       const target = addresses.get(uuid);
       if (!target) return { ok: false, code: 404, msg: 'no UDP address known for this device' };
       const bytes = Buffer.from(JSON.stringify(message), 'utf8');
-      await new Promise((resolve, reject) => socket.send(bytes, target.port, target.address, (error) => (error ? reject(error) : resolve())));
+      await new Promise((resolve, reject) =>
+        socket.send(bytes, target.port, target.address, (error) => (error ? reject(error) : resolve())),
+      );
       logger.info(`udp -> ${target.address}:${target.port} (${bytes.length} bytes)`, message);
       return { ok: true, to: `${target.address}:${target.port}` };
     },

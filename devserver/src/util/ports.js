@@ -7,7 +7,10 @@ function tryBind(create, port, host) {
   return new Promise((resolve) => {
     const server = create();
     server.once('error', () => resolve(null));
-    const done = (bound) => { const chosen = bound.address().port; server.close(() => resolve(chosen)); };
+    const done = (bound) => {
+      const chosen = bound.address().port;
+      server.close(() => resolve(chosen));
+    };
     if (server instanceof net.Server) server.listen(port, host, () => done(server));
     else server.bind(port, host, () => done(server));
   });
@@ -28,7 +31,10 @@ export async function waitForTcp(host, port, timeoutMs, giveUp = () => false) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline && !giveUp()) {
     const connected = await new Promise((resolve) => {
-      const socket = net.connect(port, host, () => { socket.destroy(); resolve(true); });
+      const socket = net.connect(port, host, () => {
+        socket.destroy();
+        resolve(true);
+      });
       socket.once('error', () => resolve(false));
     });
     if (connected) return;

@@ -1,6 +1,10 @@
 // A list that keeps only its newest entries, for the admin view (newest first).
 export class RecentList {
-  constructor(limit) { this.limit = limit; this.items = []; this.total = 0; }
+  constructor(limit) {
+    this.limit = limit;
+    this.items = [];
+    this.total = 0;
+  }
 
   add(item) {
     this.total += 1;
@@ -8,5 +12,7 @@ export class RecentList {
     if (this.items.length > this.limit) this.items.shift();
   }
 
-  toJSON() { return { total: this.total, recent: [...this.items].reverse() }; }
+  toJSON() {
+    return { total: this.total, recent: [...this.items].reverse() };
+  }
 }

@@ -4,8 +4,14 @@ import { createHash, randomBytes } from 'node:crypto';
 
 export function agentSignature(body, secret, nonce, timestamp) {
   const members = { ...body, secretKey: secret };
-  const sorted = Object.fromEntries(Object.keys(members).sort().map((key) => [key, members[key]]));
-  return createHash('md5').update(`${JSON.stringify(sorted)}${nonce}${timestamp}`, 'utf8').digest('hex');
+  const sorted = Object.fromEntries(
+    Object.keys(members)
+      .sort()
+      .map((key) => [key, members[key]]),
+  );
+  return createHash('md5')
+    .update(`${JSON.stringify(sorted)}${nonce}${timestamp}`, 'utf8')
+    .digest('hex');
 }
 
 /**
@@ -17,7 +23,14 @@ export async function apiRequest(server, method, path, options = {}) {
   const { body, query, rawBody, signedBody, sign = true } = options;
   const nonce = options.nonce ?? randomBytes(8).toString('hex');
   const timestamp = options.timestamp ?? Date.now();
-  const signature = sign ? agentSignature(signedBody ?? (method === 'GET' ? {} : body ?? {}), server.secrets.signingSecret, nonce, timestamp) : '';
+  const signature = sign
+    ? agentSignature(
+        signedBody ?? (method === 'GET' ? {} : (body ?? {})),
+        server.secrets.signingSecret,
+        nonce,
+        timestamp,
+      )
+    : '';
   const url = new URL(path, server.info.api);
   for (const [key, value] of Object.entries(query ?? {})) url.searchParams.set(key, String(value));
   const response = await fetch(url, {
@@ -31,14 +44,16 @@ export async function apiRequest(server, method, path, options = {}) {
       'X-Zarvo-Nonce': nonce,
       'X-Zarvo-Sign': signature,
     },
-    body: method === 'GET' ? undefined : rawBody ?? JSON.stringify(body ?? {}),
+    body: method === 'GET' ? undefined : (rawBody ?? JSON.stringify(body ?? {})),
   });
   return { status: response.status, body: await response.json() };
 }
 
 export async function adminPost(server, path, body) {
   const response = await fetch(new URL(path, server.info.api), {
-    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
   });
   return { status: response.status, body: await response.json() };
 }

@@ -3,9 +3,17 @@
 import { randomBytes } from 'node:crypto';
 import { io } from 'socket.io-client';
 
-export async function connectClient(server, query = { 'X-Zarvo-Env': 'windows', 'X-Zarvo-App': 'zarvo_desk', 'X-Zarvo-Appver': '1.0.0' }) {
+export async function connectClient(
+  server,
+  query = { 'X-Zarvo-Env': 'windows', 'X-Zarvo-App': 'zarvo_desk', 'X-Zarvo-Appver': '1.0.0' },
+) {
   const socket = io(server.info.signalling, {
-    path: server.info.signallingPath, addTrailingSlash: false, transports: ['websocket'], query, forceNew: true, reconnection: false,
+    path: server.info.signallingPath,
+    addTrailingSlash: false,
+    transports: ['websocket'],
+    query,
+    forceNew: true,
+    reconnection: false,
   });
   await new Promise((resolve, reject) => {
     socket.once('connect', resolve);
@@ -15,7 +23,13 @@ export async function connectClient(server, query = { 'X-Zarvo-Env': 'windows', 
 }
 
 export function send(socket, event, data, overrides = {}) {
-  socket.emit(event, { request_id: randomBytes(4).toString('hex'), socket_id: socket.id, time: Date.now(), data, ...overrides });
+  socket.emit(event, {
+    request_id: randomBytes(4).toString('hex'),
+    socket_id: socket.id,
+    time: Date.now(),
+    data,
+    ...overrides,
+  });
 }
 
 /** The first argument of the next `event` on the socket; rejects after timeoutMs. */
@@ -35,7 +49,10 @@ export function nextEvent(socket, event, timeoutMs = 3000) {
 
 /** Resolves true when no `event` arrives within waitMs. */
 export function noEvent(socket, event, waitMs = 300) {
-  return nextEvent(socket, event, waitMs).then(() => false, () => true);
+  return nextEvent(socket, event, waitMs).then(
+    () => false,
+    () => true,
+  );
 }
 
 /** A device socket that has joined as `uuid`. */

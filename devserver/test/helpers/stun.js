@@ -6,7 +6,14 @@ import dgram from 'node:dgram';
 const MAGIC_COOKIE = 0x2112a442;
 const ALLOCATE_REQUEST = 0x0003;
 const ALLOCATE_SUCCESS = 0x0103;
-const ATTRIBUTE = { USERNAME: 0x0006, MESSAGE_INTEGRITY: 0x0008, ERROR_CODE: 0x0009, REALM: 0x0014, NONCE: 0x0015, REQUESTED_TRANSPORT: 0x0019 };
+const ATTRIBUTE = {
+  USERNAME: 0x0006,
+  MESSAGE_INTEGRITY: 0x0008,
+  ERROR_CODE: 0x0009,
+  REALM: 0x0014,
+  NONCE: 0x0015,
+  REQUESTED_TRANSPORT: 0x0019,
+};
 
 function attribute(type, value) {
   const header = Buffer.alloc(4);
@@ -23,7 +30,9 @@ function message(type, transactionId, attributes, integrityKey) {
   let body = Buffer.concat(attributes);
   if (integrityKey) {
     header.writeUInt16BE(body.length + 24, 2); // the length covers the integrity attribute itself
-    const hmac = createHmac('sha1', integrityKey).update(Buffer.concat([header, body])).digest();
+    const hmac = createHmac('sha1', integrityKey)
+      .update(Buffer.concat([header, body]))
+      .digest();
     body = Buffer.concat([body, attribute(ATTRIBUTE.MESSAGE_INTEGRITY, hmac)]);
   }
   header.writeUInt16BE(body.length, 2);
@@ -63,9 +72,17 @@ export async function turnAllocate({ host, port, username, password }) {
     const realm = challenge.attributes.get(ATTRIBUTE.REALM);
     const nonce = challenge.attributes.get(ATTRIBUTE.NONCE);
     const key = createHash('md5').update(`${username}:${realm.toString()}:${password}`).digest();
-    const request = message(ALLOCATE_REQUEST, randomBytes(12), [
-      attribute(ATTRIBUTE.USERNAME, Buffer.from(username)), attribute(ATTRIBUTE.REALM, realm), attribute(ATTRIBUTE.NONCE, nonce), transport,
-    ], key);
+    const request = message(
+      ALLOCATE_REQUEST,
+      randomBytes(12),
+      [
+        attribute(ATTRIBUTE.USERNAME, Buffer.from(username)),
+        attribute(ATTRIBUTE.REALM, realm),
+        attribute(ATTRIBUTE.NONCE, nonce),
+        transport,
+      ],
+      key,
+    );
     const answer = await exchange(socket, request, port, host);
     return { ok: answer.type === ALLOCATE_SUCCESS, errorCode: answer.errorCode, realm: realm.toString() };
   } finally {

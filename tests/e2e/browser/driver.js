@@ -14,10 +14,19 @@ const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvo-chromium-'));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: process.env.ZARVO_CHROMIUM ?? '/usr/bin/chromium',
   headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection',
-    '--disable-features=WebRtcHideLocalIpsWithMdns'],
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required',
+    '--allow-loopback-in-peer-connection',
+    '--disable-features=WebRtcHideLocalIpsWithMdns',
+  ],
 });
 const pages = [];
 const reply = (answer) => process.stdout.write(`${JSON.stringify(answer)}\n`);
@@ -42,20 +51,23 @@ async function handle(request) {
 }
 
 let queue = Promise.resolve();
-readline.createInterface({ input: process.stdin }).on('line', (line) => {
-  queue = queue.then(async () => {
-    let request = {};
-    try {
-      request = JSON.parse(line);
-      reply({ id: request.id, ok: true, value: (await handle(request)) ?? null });
-    } catch (error) {
-      reply({ id: request.id, ok: false, error: String(error?.message ?? error) });
-    }
+readline
+  .createInterface({ input: process.stdin })
+  .on('line', (line) => {
+    queue = queue.then(async () => {
+      let request = {};
+      try {
+        request = JSON.parse(line);
+        reply({ id: request.id, ok: true, value: (await handle(request)) ?? null });
+      } catch (error) {
+        reply({ id: request.id, ok: false, error: String(error?.message ?? error) });
+      }
+    });
+  })
+  .on('close', async () => {
+    await queue;
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    process.exit(0);
   });
-}).on('close', async () => {
-  await queue;
-  await context.close();
-  fs.rmSync(profile, { recursive: true, force: true });
-  process.exit(0);
-});
 reply({ ready: true });
