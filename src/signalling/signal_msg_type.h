@@ -5,20 +5,56 @@
 
 // The type names of signalling messages: each is the event name on the signalling socket and also the
 // msgType of data-channel messages. Each name stands for the same text.
-#define ZARVO_SIGNAL_MSG_TYPES(X)                                                                                      \
-    X(nativeWebRtcOffer)                                                                                               \
-    X(nativeWebRtcAnswer) X(nativeWebRtcCandidate) X(changeMaxBitrate) X(changeMinBitrate) X(changeMaxFramerate)       \
-        X(changeResolutionRatio) X(changeDegradationPreference) X(changeVideoContentHint) X(changeAudioContentHint)    \
-            X(changeRtcParamsBatch) X(changeParsecVddDisplay) X(changePrivacyScreen) X(slaveStopPrivacyScreen)         \
-                X(updateScreenInfo) X(delayTest) X(delayTestResult) X(join) X(joinResult) X(keepJoin) X(screenInfo)    \
-                    X(screenInfoResult) X(videoLoadedmetadataResult) X(startRemote) X(startRemoteResult)               \
-                        X(startRtcResult) X(leaveRemote) X(leaveRemoteResult) X(breakRemote) X(remoteCmd) X(message)   \
-                            X(dataChannelOk) X(fileTransfer) X(forward) X(screenwall) X(screenwallSetimg)              \
-                                X(updateScreenWallConfig) X(startHandleScreenWallConfig) X(stopHandleScreenWallConfig) \
-                                    X(phoneScreenRecord) X(phoneScreenRecordResult) X(phoneShowGlobalMask)             \
-                                        X(phoneRemoveGlobalMask) X(phoneShowGlobalMaskResult)                          \
-                                            X(phoneRemoveGlobalMaskResult) X(phoneScreenRecordSocketId)                \
-                                                X(phoneScreenRecordSocketIdResult)
+// clang-format off
+#define ZARVO_SIGNAL_MSG_TYPES(X) \
+    X(nativeWebRtcOffer) \
+    X(nativeWebRtcAnswer) \
+    X(nativeWebRtcCandidate) \
+    X(changeMaxBitrate) \
+    X(changeMinBitrate) \
+    X(changeMaxFramerate) \
+    X(changeResolutionRatio) \
+    X(changeDegradationPreference) \
+    X(changeVideoContentHint) \
+    X(changeAudioContentHint) \
+    X(changeRtcParamsBatch) \
+    X(changeParsecVddDisplay) \
+    X(changePrivacyScreen) \
+    X(slaveStopPrivacyScreen) \
+    X(updateScreenInfo) \
+    X(delayTest) \
+    X(delayTestResult) \
+    X(join) \
+    X(joinResult) \
+    X(keepJoin) \
+    X(screenInfo) \
+    X(screenInfoResult) \
+    X(videoLoadedmetadataResult) \
+    X(startRemote) \
+    X(startRemoteResult) \
+    X(startRtcResult) \
+    X(leaveRemote) \
+    X(leaveRemoteResult) \
+    X(breakRemote) \
+    X(remoteCmd) \
+    X(message) \
+    X(dataChannelOk) \
+    X(fileTransfer) \
+    X(forward) \
+    X(screenwall) \
+    X(screenwallSetimg) \
+    X(updateScreenWallConfig) \
+    X(startHandleScreenWallConfig) \
+    X(stopHandleScreenWallConfig) \
+    X(phoneScreenRecord) \
+    X(phoneScreenRecordResult) \
+    X(phoneShowGlobalMask) \
+    X(phoneRemoveGlobalMask) \
+    X(phoneShowGlobalMaskResult) \
+    X(phoneRemoveGlobalMaskResult) \
+    X(phoneScreenRecordSocketId) \
+    X(phoneScreenRecordSocketIdResult)
+// clang-format on
 
 namespace zarvo::SignalMsgType {
 
