@@ -59,7 +59,8 @@ int main(int argc, char *argv[])
 
     zarvo::BridgeServer bridgeServer{zarvo::BridgeSecrets(zarvo::BridgeSecrets::defaultPath())};
     zarvo::BridgeServer::setInstance(&bridgeServer);
-    zarvo::BridgeClient bridgeClient(bridgeSecret);
+    zarvo::BridgeClient bridgeClient(bridgeSecret,
+                                     [] { return zarvo::startedHidden(zarvo::Controller::instance().args.get()); });
     zarvo::BridgeClient::setInstance(&bridgeClient);
 
     const auto exitProcess = [](int code) { QCoreApplication::exit(code); };

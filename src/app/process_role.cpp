@@ -13,6 +13,12 @@ ProcessRole decideRole(bool runningAsSystem, int hide)
     return hide == 1 ? ProcessRole::Ui : ProcessRole::Registration;
 }
 
+bool startedHidden(const QVariantMap &args)
+{
+    const QString hide = args.value(QStringLiteral("hide"), QStringLiteral("-1")).toString();
+    return parseArgumentInteger(QStringLiteral("hide"), hide) == 1;
+}
+
 int parseArgumentInteger(const QString &name, const QString &text)
 {
     static const QRegularExpression integer(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 namespace zarvo {
 
@@ -12,6 +13,10 @@ enum class ProcessRole {
 
 // Only the system-account answer and `hide` decide; exactly 1 selects the UI.
 ProcessRole decideRole(bool runningAsSystem, int hide);
+
+// Whether the command line asked for the hidden UI: `hide` (-1 when absent) is exactly 1. Throws
+// std::invalid_argument when `hide` is not an integer.
+bool startedHidden(const QVariantMap &args);
 
 // The integer of an argument the way start-up reads it: optional sign and decimal digits, nothing
 // else. Throws std::invalid_argument otherwise.

@@ -34,7 +34,10 @@ void BridgeClient::SocketDeleter::operator()(QWebSocket *socket) const
     socket->deleteLater();
 }
 
-BridgeClient::BridgeClient(QString secret, QObject *parent) : QObject(parent), m_secret(std::move(secret)) {}
+BridgeClient::BridgeClient(QString secret, InjectsScroll injectsScroll, QObject *parent)
+    : QObject(parent), m_secret(std::move(secret)), m_injectsScroll(std::move(injectsScroll))
+{
+}
 
 BridgeClient::~BridgeClient()
 {
@@ -78,7 +81,7 @@ void BridgeClient::openConnection()
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &BridgeClient::onError);
     connect(socket, &QWebSocket::disconnected, this, &BridgeClient::onDone);
     connect(socket, &QWebSocket::textMessageReceived, this,
-            [](const QString &frame) { handleBridgeClientFrame(frame); });
+            [this](const QString &frame) { handleBridgeClientFrame(frame, m_injectsScroll); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
         insertLog(QStringLiteral("webSocketClientConnect catch"));
         insertLog(QStringLiteral("a binary frame is not a bridge message"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client_frame_handler.h"
 #include "core/clock.h"
 
 #include <QObject>
@@ -18,7 +19,8 @@ namespace zarvo {
 class BridgeClient : public QObject {
     Q_OBJECT
 public:
-    explicit BridgeClient(QString secret, QObject *parent = nullptr);
+    // `injectsScroll` answers whether this process injects the forwarded mouse wheel (never when unset).
+    explicit BridgeClient(QString secret, InjectsScroll injectsScroll = {}, QObject *parent = nullptr);
     ~BridgeClient() override;
 
     // The installed client (main installs one; tests install their own).
@@ -52,6 +54,7 @@ private:
     void retryTick();
 
     QString m_secret;
+    InjectsScroll m_injectsScroll;
     int m_port = -1;
     bool m_started = false;
     bool m_connected = false;

@@ -1,6 +1,5 @@
 #include "client_frame_handler.h"
 
-#include "app/process_role.h"
 #include "bridge_message.h"
 #include "core/async.h"
 #include "core/controller.h"
@@ -26,14 +25,7 @@ QCoro::Task<> scroll(double dx, double dy)
     }
 }
 
-// Only the hidden UI process, in the user's session, injects the wheel.
-bool startedHidden()
-{
-    const QString hide = store().args.get().value(QStringLiteral("hide"), QStringLiteral("-1")).toString();
-    return parseArgumentInteger(QStringLiteral("hide"), hide) == 1;
-}
-
-void act(const BridgeMessage &message)
+void act(const BridgeMessage &message, const InjectsScroll &injectsScroll)
 {
     const QString &type = message.type;
     if (type == QLatin1String("updateSocketStatus")) {
@@ -48,18 +40,18 @@ void act(const BridgeMessage &message)
         const Json data = decodeData(message);
         const double dx = numberMember(data, "dx");
         const double dy = numberMember(data, "dy");
-        if (startedHidden())
+        if (injectsScroll && injectsScroll())
             detach(scroll(dx, dy));
     }
 }
 
 }  // namespace
 
-void handleBridgeClientFrame(const QString &frame)
+void handleBridgeClientFrame(const QString &frame, const InjectsScroll &injectsScroll)
 {
     insertLog(QStringLiteral("webSocketClientConnect message:") + maskCredentials(frame));
     try {
-        act(parseBridgeMessage(frame));
+        act(parseBridgeMessage(frame), injectsScroll);
     } catch (const std::exception &error) {
         insertLog(QStringLiteral("webSocketClientConnect catch"));
         insertLog(QString::fromUtf8(error.what()));

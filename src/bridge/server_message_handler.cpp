@@ -8,9 +8,11 @@
 #include "core/masking.h"
 #include "core/preferences.h"
 #include "core/random_string.h"
+#include "net/custom_server_urls.h"
 #include "platform/zarvo_simulator_platform.h"
 
 #include <map>
+#include <stdexcept>
 
 namespace zarvo {
 
@@ -120,6 +122,14 @@ QCoro::Task<> wssSwitched(BridgeMessage message)
     co_return;
 }
 
+// An address is checked as zarvodeskctl checks it whenever the server is switched on or one is given; an
+// empty one with the switch off is what a UI with nothing saved sends.
+void checkAddress(const char *member, const QString &address, bool open, const std::optional<QString> &problem)
+{
+    if ((open || !address.isEmpty()) && problem)
+        throw std::invalid_argument(std::string(member) + ": " + problem->toStdString());
+}
+
 QCoro::Task<> customTurnServer(BridgeMessage message)
 {
     const Json data = decodeData(message);
@@ -130,6 +140,8 @@ QCoro::Task<> customTurnServer(BridgeMessage message)
     const QString urls = textMember(data, "urls");
     const QString username = textMember(data, "username");
     const QString credential = textMember(data, "credential");
+    checkAddress("turnUrls", turnUrls, open, customRelayUrlsProblem(turnUrls));
+    checkAddress("urls", urls, open, customRelayUrlsProblem(urls));
     co_await save(CacheKey::turnUrls, turnUrls);
     co_await save(CacheKey::turnUsername, turnUsername);
     co_await save(CacheKey::turnCredential, turnCredential);
@@ -142,12 +154,14 @@ QCoro::Task<> customTurnServer(BridgeMessage message)
 }
 
 // A custom API or signalling server: save the address, then the mirror flag and the map's two keys.
-QCoro::Task<> customServer(BridgeMessage message, QString addressMember, CacheKey key, ObservableMap *server,
-                           ObservableBool *mirror)
+QCoro::Task<> customServer(BridgeMessage message, QString addressMember, const CustomServerKind *kind, CacheKey key,
+                           ObservableMap *server, ObservableBool *mirror)
 {
     const Json data = decodeData(message);
     const bool open = boolMember(data, "open");
-    const QString address = textMember(data, addressMember.toUtf8().constData());
+    const QByteArray member = addressMember.toUtf8();
+    const QString address = textMember(data, member.constData());
+    checkAddress(member.constData(), address, open, customServerUrlProblem(address, *kind));
     co_await save(key, address);
     mirror->set(open);
     server->setKey(QStringLiteral("open"), open);
@@ -156,14 +170,14 @@ QCoro::Task<> customServer(BridgeMessage message, QString addressMember, CacheKe
 
 QCoro::Task<> customApiServer(BridgeMessage message)
 {
-    return customServer(std::move(message), QStringLiteral("api"), CacheKey::api, &store().customApiServer,
-                        &store().useCustomApi);
+    return customServer(std::move(message), QStringLiteral("api"), &customApiServerKind(), CacheKey::api,
+                        &store().customApiServer, &store().useCustomApi);
 }
 
 QCoro::Task<> customWssServer(BridgeMessage message)
 {
-    return customServer(std::move(message), QStringLiteral("wss"), CacheKey::wss, &store().customWssServer,
-                        &store().useCustomWss);
+    return customServer(std::move(message), QStringLiteral("wss"), &customWssServerKind(), CacheKey::wss,
+                        &store().customWssServer, &store().useCustomWss);
 }
 
 using MessageHandler = QCoro::Task<> (*)(BridgeMessage);

@@ -3,9 +3,7 @@
 #include "command_line.h"
 #include "core/deployment_settings.h"
 #include "core/preferences.h"
-
-#include <QRegularExpression>
-#include <QUrl>
+#include "net/custom_server_urls.h"
 
 namespace zarvo::ctl {
 
@@ -13,72 +11,27 @@ namespace {
 
 const QString kOn = QStringLiteral("true");
 const QString kOff = QStringLiteral("false");
-constexpr int kHighestPort = 65535;
 
 // A custom server of one address: the API or the signalling server.
 struct AddressSetting {
     QString words;
-    QString title;
-    QStringList schemes;
+    CustomServerKind kind;
     CacheKey address;
     CacheKey enabled;
 };
 
 const AddressSetting &apiSetting()
 {
-    static const AddressSetting setting{QStringLiteral("server api"),
-                                        QStringLiteral("API server"),
-                                        {QStringLiteral("http"), QStringLiteral("https")},
-                                        CacheKey::api,
+    static const AddressSetting setting{QStringLiteral("server api"), customApiServerKind(), CacheKey::api,
                                         CacheKey::useCustomApi};
     return setting;
 }
 
 const AddressSetting &wssSetting()
 {
-    static const AddressSetting setting{
-        QStringLiteral("server wss"),
-        QStringLiteral("signalling server"),
-        {QStringLiteral("wss"), QStringLiteral("ws"), QStringLiteral("https"), QStringLiteral("http")},
-        CacheKey::wss,
-        CacheKey::useCustomWss};
+    static const AddressSetting setting{QStringLiteral("server wss"), customWssServerKind(), CacheKey::wss,
+                                        CacheKey::useCustomWss};
     return setting;
-}
-
-// A whole URL with one of `schemes` and a host; user information (a password in the address, which
-// would be logged with it), a query and a fragment are refused.
-bool validServerUrl(const QString &text, const QStringList &schemes)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && schemes.contains(url.scheme().toLower()) && !url.host().isEmpty() &&
-           url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment() && url.port() != 0;
-}
-
-QStringList splitIceUrls(const QString &urls)
-{
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    return urls.split(separators, Qt::SkipEmptyParts);
-}
-
-// "turn:", "turns:" or "stun:", a host (name, IPv4 or [IPv6]), an optional port and transport: what
-// the media layer can hand to WebRTC.
-bool validIceUrl(const QString &url)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(
-            R"(^(turns?|stun):(//)?(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.\-]+)(:(\d{1,5}))?(\?transport=(udp|tcp))?$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(url);
-    if (!match.hasMatch())
-        return false;
-    const QString port = match.captured(5);
-    return port.isEmpty() || (port.toInt() > 0 && port.toInt() <= kHighestPort);
-}
-
-QString ordinal(qsizetype index)
-{
-    static const QStringList names{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
-    return index < names.size() ? names.at(index) : QStringLiteral("%1th").arg(index + 1);
 }
 
 // Writes the preferences in order, each waited for; answers kExitFailed after printing a failure.
@@ -115,9 +68,9 @@ QCoro::Task<int> setAddress(AddressSetting setting, QStringList arguments)
         .words = setting.words,
         .description = QStringLiteral("Stores a custom %1 and switches it on, or with --off switches it off.\n"
                                       "The agent's UI process reads it at its next start and hands it to the service.")
-                           .arg(setting.title),
-        .positionals = {{QStringLiteral("URL"),
-                         QStringLiteral("The server's address (%1).").arg(setting.schemes.join(QStringLiteral(", ")))}},
+                           .arg(setting.kind.title),
+        .positionals = {{QStringLiteral("URL"), QStringLiteral("The server's address (%1).")
+                                                    .arg(setting.kind.schemes.join(QStringLiteral(", ")))}},
         .minimum = 0,
         .maximum = 1,
     };
@@ -129,17 +82,14 @@ QCoro::Task<int> setAddress(AddressSetting setting, QStringList arguments)
     if (parser.isSet(offOption()) == !values.isEmpty())
         co_return usageError(QStringLiteral("%1: give either a URL or --off").arg(setting.words), setting.words);
     if (parser.isSet(offOption()))
-        co_return co_await switchOff(setting.enabled, setting.title);
+        co_return co_await switchOff(setting.enabled, setting.kind.title);
 
     const QString url = values.first();
-    if (!validServerUrl(url, setting.schemes))
-        co_return usageError(QStringLiteral("not a valid %1 URL: it needs a scheme (%2) and a host, and no user, query "
-                                            "or fragment")
-                                 .arg(setting.title, setting.schemes.join(QStringLiteral(", "))),
-                             setting.words);
+    if (const auto problem = customServerUrlProblem(url, setting.kind))
+        co_return usageError(*problem, setting.words);
     const int exit = co_await store({{setting.address, url}, {setting.enabled, kOn}});
     if (exit == kExitOk)
-        printOut(QStringLiteral("custom %1 set to %2 and switched on").arg(setting.title, url));
+        printOut(QStringLiteral("custom %1 set to %2 and switched on").arg(setting.kind.title, url));
     co_return exit;
 }
 
@@ -192,17 +142,8 @@ QCoro::Task<int> serverTurn(QStringList arguments)
     if (values.size() != 3)
         co_return usageError(QStringLiteral("server turn: give URLS USER CREDENTIAL, or --off"), syntax.words);
 
-    const QStringList urls = splitIceUrls(values.at(0));
-    if (urls.isEmpty())
-        co_return usageError(QStringLiteral("server turn: no relay URL given"), syntax.words);
-    for (qsizetype index = 0; index < urls.size(); ++index) {
-        if (!validIceUrl(urls.at(index)))
-            co_return usageError(
-                QStringLiteral("server turn: the %1 URL is not a turn:, turns: or stun: URL with a host "
-                               "(turn:HOST[:PORT][?transport=udp|tcp])")
-                    .arg(ordinal(index)),
-                syntax.words);
-    }
+    if (const auto problem = customRelayUrlsProblem(values.at(0)))
+        co_return usageError(QStringLiteral("server turn: ") + *problem, syntax.words);
     const std::optional<QString> credential = secretArgument(values.at(2), QStringLiteral("credential"));
     if (!credential)
         co_return usageError(QStringLiteral("no credential on standard input"), syntax.words);

@@ -13,7 +13,6 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     zarvo::fuzz::fuzzWorld(argc, argv, "bridge-fuzz");
-    zarvo::Controller::instance().args.set({{QStringLiteral("hide"), QStringLiteral("1")}});
     return 0;
 }
 
@@ -24,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString frame = QString::fromUtf8(bytes);
     zarvo::detach(zarvo::handleBridgeServerFrame(frame));
-    zarvo::handleBridgeClientFrame(frame);
+    zarvo::handleBridgeClientFrame(frame, [] { return true; });
 
     // Lets the 300 ms exit delay, preference writes and native calls of this input finish.
     zarvo::fuzz::fuzzWorld().settle(std::chrono::seconds(1));

@@ -1,5 +1,7 @@
 #include "bridge_loopback.h"
 
+#include "app/process_role.h"
+
 #include "wait.h"
 
 namespace zarvo::test {
@@ -22,7 +24,8 @@ bool BridgeLoopbackTest::startServer(quint16 port)
 bool BridgeLoopbackTest::connectClient()
 {
     const int clientsBefore = server->clientCount();
-    client = std::make_unique<BridgeClient>(server->secrets().issue());
+    client =
+        std::make_unique<BridgeClient>(server->secrets().issue(), [] { return startedHidden(store().args.get()); });
     client->webSocketClientConnect(server->port());
     return waitUntil([&] { return client->connected() && server->clientCount() == clientsBefore + 1; });
 }

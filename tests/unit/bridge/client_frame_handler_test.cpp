@@ -1,3 +1,4 @@
+#include "app/process_role.h"
 #include "bridge/bridge_message.h"
 #include "bridge/client_frame_handler.h"
 #include "bridge_test.h"
@@ -12,10 +13,15 @@ protected:
     {
         return makeBridgeFrame(type, dumpCompact(data), withId);
     }
+    // As the UI process handles it: the wheel is injected when the command line said hide=1.
+    static void handle(const QString &frame)
+    {
+        handleBridgeClientFrame(frame, [] { return startedHidden(store().args.get()); });
+    }
     void scroll(const QVariant &hide, const Json &data)
     {
         store().args.set(hide.isValid() ? QVariantMap{{"hide", hide}} : QVariantMap{});
-        handleBridgeClientFrame(frame("mouseScroll", data, true));
+        handle(frame("mouseScroll", data, true));
         QCoreApplication::processEvents();
     }
     QList<FakePlatform::Call> scrolls() { return native().callsOf("mouseScroll"); }
@@ -23,14 +29,14 @@ protected:
 
 TEST_F(ClientFrameHandlerTest, EachMessageSetsItsStoreField)
 {
-    handleBridgeClientFrame(frame("updateSocketStatus", Json{{"socketStatus", "connected"}}));
+    handle(frame("updateSocketStatus", Json{{"socketStatus", "connected"}}));
     EXPECT_EQ(store().socketStatus.get(), "connected");
-    handleBridgeClientFrame(frame("updateSocketId", Json{{"socketId", "sock-1"}}));
+    handle(frame("updateSocketId", Json{{"socketId", "sock-1"}}));
     EXPECT_EQ(store().socketId.get(), "sock-1");
-    handleBridgeClientFrame(frame("setShowRtcMap", Json{{"s1", {{"remoteDeskUserUuid", "R1"}}}}, true));
+    handle(frame("setShowRtcMap", Json{{"s1", {{"remoteDeskUserUuid", "R1"}}}}, true));
     EXPECT_EQ(store().showRtcMap.get(), (QVariantMap{{"s1", QVariantMap{{"remoteDeskUserUuid", "R1"}}}}));
     const QString toast = dumpCompact(Json{{"str", "hello"}, {"duration", 2000}, {"id", "abcdefgh"}});
-    handleBridgeClientFrame(makeBridgeFrame("showCustomToast", toast, true));
+    handle(makeBridgeFrame("showCustomToast", toast, true));
     EXPECT_EQ(store().toastText.get(), toast);  // the nested text itself, not the toast's words
     EXPECT_FALSE(logged("webSocketClientConnect catch"));
 }
@@ -67,15 +73,15 @@ TEST_F(ClientFrameHandlerTest, BadAndUnknownFramesChangeNothing)
     for (const QString &bad : {QString("{"), QString(R"({"type":"updateSocketId","data":{"socketId":"x"}})"),
                                frame("updateSocketStatus", Json{{"socketStatus", 1}}),
                                makeBridgeFrame("setShowRtcMap", "[]"), QString(200, QLatin1Char('['))}) {
-        handleBridgeClientFrame(bad);
+        handle(bad);
         EXPECT_EQ(bridgeFields(), before) << bad.toStdString();
     }
     EXPECT_EQ(loggedCount("webSocketClientConnect catch"), 5);
-    handleBridgeClientFrame(frame("handleLogin", Json{{"deskUserUuid", "X"}, {"deskUserPassword", "pw-9"}}));
+    handle(frame("handleLogin", Json{{"deskUserUuid", "X"}, {"deskUserPassword", "pw-9"}}));
     EXPECT_EQ(bridgeFields(), before);
     EXPECT_EQ(loggedCount("webSocketClientConnect catch"), 5);
     EXPECT_FALSE(loggedContaining("pw-9"));  // every logged frame is masked
-    handleBridgeClientFrame(frame("updateSocketId", Json{{"socketId", "later"}}));
+    handle(frame("updateSocketId", Json{{"socketId", "later"}}));
     EXPECT_EQ(store().socketId.get(), "later");
 }
 

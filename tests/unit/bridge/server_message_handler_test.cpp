@@ -93,5 +93,65 @@ TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFails)
     EXPECT_FALSE(logged("webSocketHandler catch"));
 }
 
+// The addresses a UI may send are the ones zarvodeskctl takes: a refused one is logged with why (never
+// the address itself) and nothing of its message is stored.
+TEST_F(ServerMessageHandlerTest, ServerSettingsAreCheckedAsTheAdminCommandLineChecksThem)
+{
+    const auto turn = [](bool open, const char *turnUrls, const char *urls) {
+        return frame("updateCustomTurnServer", Json{{"open", open},
+                                                    {"turnUrls", turnUrls},
+                                                    {"turnUsername", "u"},
+                                                    {"turnCredential", "pw-turn"},
+                                                    {"urls", urls},
+                                                    {"username", "u"},
+                                                    {"credential", "pw-turn"}});
+    };
+    const QString apiRule = "not a valid API server URL: it needs a scheme (http, https) and a host, and no user, "
+                            "query or fragment";
+    struct Case {
+        QString frame;
+        QString reason;
+    };
+    const QList<Case> refused{
+        {frame("updateCustomApiServer", Json{{"open", true}, {"api", ""}}), "api: " + apiRule},
+        {frame("updateCustomApiServer", Json{{"open", false}, {"api", "ftp://api.example.test"}}), "api: " + apiRule},
+        {frame("updateCustomApiServer", Json{{"open", true}, {"api", "https://user:pw-9@api.example.test"}}),
+         "api: " + apiRule},
+        {frame("updateCustomApiServer", Json{{"open", true}, {"api", "https://api.example.test/?a=b"}}),
+         "api: " + apiRule},
+        {frame("updateCustomWssServer", Json{{"open", true}, {"wss", "tcp://sig.example.test"}}),
+         "wss: not a valid signalling server URL: it needs a scheme (wss, ws, https, http) and a host, and no user, "
+         "query or fragment"},
+        {frame("updateCustomWssServer", Json{{"open", true}, {"wss", "wss://sig.example.test:0"}}),
+         "wss: not a valid signalling server URL: it needs a scheme (wss, ws, https, http) and a host, and no user, "
+         "query or fragment"},
+        {turn(true, " , ", "turn:relay.example.test"), "turnUrls: no relay URL given"},
+        {turn(false, "turn:relay.example.test", "turn:relay.example.test,http://relay.example.test"),
+         "urls: the second URL is not a turn:, turns: or stun: URL with a host (turn:HOST[:PORT][?transport=udp|tcp])"},
+        {turn(true, "turn:relay.example.test:99999", "turn:relay.example.test"),
+         "turnUrls: the first URL is not a turn:, turns: or stun: URL with a host "
+         "(turn:HOST[:PORT][?transport=udp|tcp])"},
+    };
+    const QVariantMap before = bridgeFields();
+    for (const Case &item : refused) {
+        store().logList.assignAll({});
+        handle(item.frame);
+        EXPECT_TRUE(logged("webSocketHandler catch")) << item.frame.toStdString();
+        EXPECT_TRUE(logged(item.reason)) << logMessages().join('\n').toStdString();
+        EXPECT_EQ(bridgeFields(), before) << item.frame.toStdString();
+        for (const CacheKey key : {CacheKey::api, CacheKey::wss, CacheKey::turnUrls, CacheKey::turnCredential})
+            EXPECT_FALSE(Preferences::instance().read(key)) << item.frame.toStdString();
+    }
+
+    handle(frame("updateCustomApiServer", Json{{"open", false}, {"api", ""}}));  // a UI with nothing saved
+    handle(frame("updateCustomWssServer", Json{{"open", true}, {"wss", "wss://sig.example.test:8443/rtc"}}));
+    handle(turn(true, "turn:relay.example.test:3478?transport=udp, stun:[::1]", "turns:relay.example.test"));
+    EXPECT_EQ(store().customApiServer.get(), (QVariantMap{{"open", false}, {"api", ""}}));
+    EXPECT_EQ(store().customWssServer.value("wss"), "wss://sig.example.test:8443/rtc");
+    EXPECT_EQ(store().customTurnServer.value("urls"), "turns:relay.example.test");
+    EXPECT_EQ(Preferences::instance().read(CacheKey::turnUrls),
+              "turn:relay.example.test:3478?transport=udp, stun:[::1]");
+}
+
 }  // namespace
 }  // namespace zarvo
