@@ -10,6 +10,7 @@
 #include "platform/linux/linux_desktop_channel.h"
 #include "session/connect_state.h"
 #include "ui/main_window.h"
+#include "ui/shell/app_shell.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
     chooseDisplayPlatform();
     // The software scene graph needs a third of the memory of a GL one for this small window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The in-app web page's engine, loaded only when a page opens, shares the scene's contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -64,8 +67,12 @@ int main(int argc, char *argv[])
     zarvo::BridgeClient::setInstance(&bridgeClient);
 
     const auto exitProcess = [](int code) { QCoreApplication::exit(code); };
-    zarvo::MainWindow window(zarvo::Controller::instance());
+    zarvo::MainWindow window(zarvo::Controller::instance(),
+                             [](const QString &frame) { zarvo::webSocketClientSend(frame); });
     zarvo::ConnectState connectState(zarvo::Controller::instance(), exitProcess);
+    QObject::connect(
+        &connectState.view(), &zarvo::SessionView::toastRequested, &app,
+        [&window](const QString &text, int durationMs) { window.shell().showCustomToast(text, durationMs); });
     zarvo::Startup startup({
         .startBridgeServer = [](int port) { zarvo::webSocketServiceCreate(port); },
         .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },

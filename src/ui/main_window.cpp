@@ -1,5 +1,9 @@
 #include "main_window.h"
 
+#include "shell/app_shell.h"
+#include "view/carousel_timer.h"
+#include "view/rendered_html.h"
+
 #include "core/controller.h"
 #include "core/log.h"
 
@@ -15,9 +19,28 @@ namespace {
 constexpr QSize kWindowSize(600, 600);
 }
 
-MainWindow::MainWindow(Controller &store) : m_store(store) {}
+void registerUiTypes(Controller &store, AppShell &shell)
+{
+    qmlRegisterSingletonInstance("ZarvoDesk.Store", 1, 0, "Controller", &store);
+    qmlRegisterSingletonInstance("ZarvoDesk.Shell", 1, 0, "Shell", &shell);
+    qmlRegisterType<HtmlLinks>("ZarvoDesk.Shell", 1, 0, "HtmlLinks");
+    qmlRegisterType<CarouselTimer>("ZarvoDesk.Shell", 1, 0, "CarouselTimer");
+    qmlRegisterUncreatableType<ToastStack>("ZarvoDesk.Shell", 1, 0, "ToastStack", QStringLiteral("Shell.toasts"));
+    qmlRegisterUncreatableType<DialogLayer>("ZarvoDesk.Shell", 1, 0, "DialogLayer", QStringLiteral("Shell.dialogs"));
+    qmlRegisterUncreatableType<ExitFlow>("ZarvoDesk.Shell", 1, 0, "ExitFlow", QStringLiteral("Shell.exitFlow"));
+    qmlRegisterUncreatableType<BackPress>("ZarvoDesk.Shell", 1, 0, "BackPress", QStringLiteral("Shell.backPress"));
+}
 
-MainWindow::~MainWindow() = default;
+MainWindow::MainWindow(Controller &store, std::function<void(const QString &)> send)
+    : m_store(store), m_shell(std::make_unique<AppShell>(store, std::move(send)))
+{
+}
+
+MainWindow::~MainWindow()
+{
+    // The scene goes before the shell its bindings read.
+    m_engine.reset();
+}
 
 QQuickWindow *MainWindow::window() const
 {
@@ -31,21 +54,34 @@ QCoro::Task<> MainWindow::build()
     try {
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
-        qmlRegisterSingletonInstance("ZarvoDesk.Store", 1, 0, "Controller", &m_store);
+        registerUiTypes(m_store, *m_shell);
         m_engine->load(QUrl(QStringLiteral("qrc:/ZarvoDesk/qml/Main.qml")));
         QQuickWindow *root = window();
         if (!root)
             throw std::runtime_error("the main window could not be created");
         applyWindowOptions(*root);
-        root->show();
-        root->raise();
-        root->requestActivate();
+        QObject::connect(m_shell.get(), &AppShell::showWindowRequested, root, [this] { bringBack(); });
+        QObject::connect(m_shell.get(), &AppShell::hideWindowRequested, root, &QQuickWindow::hide);
+        m_shell->start();
+        bringBack();
     } catch (const std::exception &error) {
         insertLog(QStringLiteral("ensureInitialized catch ") + QString::fromUtf8(error.what()),
                   {.err = true, .file = true});
         zarvoPrint(QString::fromUtf8(error.what()));
     }
     co_return;
+}
+
+void MainWindow::bringBack()
+{
+    QQuickWindow *root = window();
+    if (!root)
+        return;
+    if (root->windowState() & Qt::WindowMinimized)
+        root->setWindowState(Qt::WindowNoState);
+    root->show();
+    root->raise();
+    root->requestActivate();
 }
 
 void MainWindow::applyWindowOptions(QQuickWindow &window)

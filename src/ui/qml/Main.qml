@@ -1,48 +1,42 @@
 import QtQuick
 import QtQuick.Window
-import ZarvoDesk.Store
+import ZarvoDesk
+import ZarvoDesk.Shell
 
-// The root window: the app draws its own title bar, and a close request is handed to the app instead
-// of closing the window.
+// The root window: the app draws its own title bar, and a close request opens the exit dialog instead
+// of closing the window. Dialogs and toasts lie above every screen.
 Window {
     id: root
     objectName: "mainWindow"
     title: "ZarvoDesk"
-    color: "#f5f7fa"
+    width: 600
+    height: 600
+    color: Theme.background
     flags: Qt.Window | Qt.FramelessWindowHint
     visible: false
 
-    signal closeRequested()
+    Binding {
+        target: Shell
+        property: "windowShown"
+        value: root.visible && root.visibility !== Window.Minimized
+    }
 
     onClosing: (close) => {
         close.accepted = false
-        root.closeRequested()
+        Shell.exitFlow.onWindowClose()
     }
 
-    Rectangle {
-        id: titleBar
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 40
-        color: "#1f6feb"
-
-        Text {
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "ZarvoDesk"
-            color: "white"
-            font.pixelSize: 16
-            font.bold: true
-        }
-
-        MouseArea {
-            anchors.fill: parent
-            onPressed: root.startSystemMove()
-        }
+    MyApp {
+        anchors.fill: parent
+        focus: true
     }
-
-    Text {
-        anchors.centerIn: parent
-        text: Controller.socketStatus === "connected" ? "已连接" : "ZarvoDesk"
-        font.pixelSize: 20
-        color: "#333333"
+    WebPageHost {
+        anchors.fill: parent
+    }
+    DialogHost {
+        anchors.fill: parent
+    }
+    ToastHost {
+        anchors.fill: parent
     }
 }

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import ZarvoDesk
+
+// The common form of a dialog: the area dimmed behind a 320-wide card with its title, a close icon and
+// a content area of limited height that scrolls. The close icon and a click on the dimmed area ask to
+// close, unless the panel is not dismissable.
+Item {
+    id: panel
+    property string title
+    property real maxContentHeight: 200
+    property bool dismissable: true
+    default property alias content: column.data
+    property alias footer: footerSlot.data
+    signal closeRequested()
+
+    Rectangle {
+        objectName: "backdrop"
+        anchors.fill: parent
+        color: "#80000000"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: if (panel.dismissable) panel.closeRequested()
+        }
+    }
+    Rectangle {
+        objectName: "card"
+        anchors.centerIn: parent
+        width: 320
+        height: layout.implicitHeight + 32
+        radius: 12
+        color: Theme.surface
+        MouseArea {
+            anchors.fill: parent
+        }
+        Column {
+            id: layout
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: Theme.gap
+
+            Item {
+                width: parent.width
+                height: 24
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: panel.title
+                    color: Theme.text
+                    font.pixelSize: Theme.title
+                    font.bold: true
+                    font.family: Theme.fontFamily
+                }
+                CloseIco {
+                    objectName: "panelClose"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    visible: panel.dismissable
+                    scale: 0.8
+                    onClicked: panel.closeRequested()
+                }
+            }
+            ScrollView {
+                width: parent.width
+                height: Math.min(panel.maxContentHeight, column.implicitHeight)
+                contentWidth: availableWidth
+                clip: true
+                Column {
+                    id: column
+                    width: parent.width
+                    spacing: 10
+                }
+            }
+            Column {
+                id: footerSlot
+                width: parent.width
+                spacing: 8
+            }
+        }
+    }
+}

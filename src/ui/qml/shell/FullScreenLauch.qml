@@ -1,0 +1,33 @@
+import QtQuick
+import ZarvoDesk
+
+// The launch screen: shown for 500 ms, then the home screen.
+Rectangle {
+    id: launch
+    objectName: "launchScreen"
+    color: Theme.background
+    signal finished()
+
+    Timer {
+        interval: 500
+        running: true
+        onTriggered: launch.finished()
+    }
+    SystemBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+    }
+    Text {
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: band.top }
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: "启动中..."
+        color: Theme.text
+        font.pixelSize: Theme.large
+        font.family: Theme.fontFamily
+    }
+    BrandBand {
+        id: band
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "first_screen.h"
+#include "home_requests.h"
+#include "tray/exit_flow.h"
+#include "view/back_press.h"
+#include "view/dialog_layer.h"
+#include "view/toast_stack.h"
+#include "view/url_opener.h"
+
+#include "core/observable.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace zarvo {
+
+class Controller;
+class Tray;
+
+// What the window's QML reaches as `Shell`: the first screen, the toast and dialog layers, the opening
+// of addresses, the click records, the home screen's start and the exit flow. The screens bind to the
+// store (`Controller`) for everything else.
+class AppShell : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int firstScreen READ firstScreen NOTIFY firstScreenChanged)
+    Q_PROPERTY(QVariantMap fullScreenAd READ fullScreenAd NOTIFY firstScreenChanged)
+    Q_PROPERTY(int adSeconds READ adSeconds NOTIFY firstScreenChanged)
+    Q_PROPERTY(QVariantList carouselAds READ carouselAds NOTIFY carouselAdsChanged)
+    Q_PROPERTY(bool windowShown READ windowShown WRITE setWindowShown NOTIFY windowShownChanged)
+    Q_PROPERTY(bool updateDismissable READ updateDismissable NOTIFY versionInfoChanged)
+    Q_PROPERTY(QString website READ website CONSTANT)
+    Q_PROPERTY(QVariantMap webPage READ webPage NOTIFY webPageChanged)
+    Q_PROPERTY(ToastStack *toasts READ toasts CONSTANT)
+    Q_PROPERTY(DialogLayer *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(ExitFlow *exitFlow READ exitFlow CONSTANT)
+    Q_PROPERTY(BackPress *backPress READ backPress CONSTANT)
+public:
+    enum Screen { HomeScreen = FirstScreen::Home, AdScreen = FirstScreen::Ad, LaunchScreen = FirstScreen::Launch };
+    Q_ENUM(Screen)
+
+    // `send` hands a bridge frame to the service process.
+    AppShell(Controller &store, std::function<void(const QString &)> send, QObject *parent = nullptr);
+    ~AppShell() override;
+
+    int firstScreen() const { return m_first.kind; }
+    QVariantMap fullScreenAd() const { return m_first.ad; }
+    int adSeconds() const { return m_first.adSeconds; }
+    QVariantList carouselAds() const;
+    bool windowShown() const { return m_windowShown; }
+    void setWindowShown(bool shown);
+    bool updateDismissable() const;
+    QString website() const;
+    ToastStack *toasts() { return &m_toasts; }
+    DialogLayer *dialogs() { return &m_dialogs; }
+    ExitFlow *exitFlow() { return &m_exitFlow; }
+    BackPress *backPress() { return &m_backPress; }
+    Tray *tray() const { return m_tray.get(); }
+
+    // The UI process's own start: the advertisement configuration.
+    void start();
+
+    Q_INVOKABLE int showCustomToast(const QString &text, int durationMs = 3000);
+    Q_INVOKABLE int showCustomDialog(const QString &kind, const QVariantMap &props = {});
+    Q_INVOKABLE void handleOpenUrl(const QString &address);
+    // The home screen started: the tray (a launched UI process), the version check, the messages.
+    Q_INVOKABLE void startHome();
+    Q_INVOKABLE void recordAdClick(const QVariantMap &ad);
+    Q_INVOKABLE void recordNotificationClick(const QVariantMap &entry);
+    Q_INVOKABLE void removeNotification(int index);
+    Q_INVOKABLE QString updateAddress() const;
+    Q_INVOKABLE QString downloadPage() const;
+    // The in-app web page over the home screen; its web engine exists only while it is open.
+    Q_INVOKABLE void openWebView(const QString &url, const QString &title);
+    Q_INVOKABLE void closeWebView();
+    QVariantMap webPage() const { return m_webPage; }
+
+signals:
+    void firstScreenChanged();
+    void carouselAdsChanged();
+    void windowShownChanged();
+    void versionInfoChanged();
+    void webPageChanged();
+    // The tray or the exit flow wants the window shown or hidden.
+    void showWindowRequested();
+    void hideWindowRequested();
+
+private:
+    void chooseFirstScreen();
+    void followExitDialog();
+    bool launchedByService() const;
+
+    Controller &m_store;
+    ToastStack m_toasts;
+    DialogLayer m_dialogs;
+    UrlOpener m_urls;
+    BackPress m_backPress;
+    ExitFlow m_exitFlow;
+    HomeRequests m_requests;
+    std::unique_ptr<Tray> m_tray;
+    FirstScreen m_first;
+    bool m_windowShown = false;
+    bool m_homeStarted = false;
+    int m_exitDialog = 0;
+    QVariantMap m_webPage;
+    std::vector<Subscription> m_watchers;
+};
+
+}  // namespace zarvo

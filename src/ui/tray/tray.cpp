@@ -1,0 +1,114 @@
+#include "tray.h"
+
+#include "core/log.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <stdexcept>
+
+namespace zarvo {
+
+namespace {
+
+int &budget()
+{
+    static int value = Tray::kRetryBudget;
+    return value;
+}
+
+}  // namespace
+
+Tray::Tray(std::function<bool()> hostAvailable, QObject *parent)
+    : QObject(parent), m_hostAvailable(hostAvailable ? std::move(hostAvailable)
+                                                     : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable))
+{
+}
+
+Tray::~Tray() = default;
+
+int Tray::retryBudget()
+{
+    return budget();
+}
+
+void Tray::setRetryBudget(int value)
+{
+    budget() = value;
+}
+
+void Tray::initialize()
+{
+    insertLog(QStringLiteral("[tray] path:") + QLatin1String(kIconPath));
+    tryReconnect();
+    try {
+        createIcon();
+        m_trayReady = true;
+    } catch (const std::exception &error) {
+        m_trayReady = false;
+        m_menu.reset();
+        m_icon.reset();
+        zarvoPrint(QString::fromUtf8(error.what()));
+        insertLog(QStringLiteral("[tray] catch"));
+        insertLog(QString::fromUtf8(error.what()));
+    }
+}
+
+void Tray::createIcon()
+{
+    if (!m_hostAvailable())
+        throw std::runtime_error("no system tray host on this desktop");
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(QLatin1String(kIconPath)));
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](auto reason) { onActivated(int(reason)); });
+    m_icon->show();
+    insertLog(QStringLiteral("[tray] initSystemTray OK"));
+
+    m_menu = std::make_unique<QMenu>();
+    connect(m_menu->addAction(QStringLiteral("打开主界面")), &QAction::triggered, this, &Tray::showWindowRequested);
+    m_menu->addSeparator();
+    connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, &Tray::exitRequested);
+    insertLog(QStringLiteral("[tray] buildFrom OK"));
+
+    m_icon->setContextMenu(m_menu.get());
+    insertLog(QStringLiteral("[tray] setContextMenu OK"));
+}
+
+void Tray::tryReconnect()
+{
+    if (budget() < 1) {
+        insertLog(QStringLiteral("[tray] tryReconnect 重连次数已用完"));
+        return;
+    }
+    --budget();
+    insertLog(QStringLiteral("[tray] tryReconnect 剩余次数: ") + QString::number(budget()));
+    const std::size_t slot = m_retryTimers.size();
+    m_retryTimers.push_back(Clock::instance().callEvery(kRetryPeriod, [this, slot] {
+        if (m_trayReady)
+            m_retryTimers[slot].reset();
+        else
+            initialize();
+    }));
+}
+
+void Tray::destroy()
+{
+    m_retryTimers.clear();
+    m_trayReady = false;
+    m_menu.reset();
+    m_icon.reset();
+}
+
+void Tray::onActivated(int reason)
+{
+    // Qt opens the context menu on a right click by itself.
+    switch (QSystemTrayIcon::ActivationReason(reason)) {
+    case QSystemTrayIcon::Trigger:
+        zarvoPrint(QStringLiteral("eventName: click"));
+        emit showWindowRequested();
+        break;
+    case QSystemTrayIcon::Context: zarvoPrint(QStringLiteral("eventName: right-click")); break;
+    default: zarvoPrint(QStringLiteral("eventName: other")); break;
+    }
+}
+
+}  // namespace zarvo

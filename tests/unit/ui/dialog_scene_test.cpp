@@ -1,0 +1,118 @@
+// The dialog and toast layers as the window draws them.
+#include "core/controller.h"
+#include "main_window.h"
+#include "shell/app_shell.h"
+#include "test_environment.h"
+#include "wait.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace zarvo {
+namespace {
+
+constexpr char kScene[] = R"(
+import QtQuick
+import QtQuick.Window
+import ZarvoDesk
+Window {
+    width: 600
+    height: 600
+    visible: true
+    DialogHost { anchors.fill: parent }
+    ToastHost { anchors.fill: parent }
+}
+)";
+
+class DialogSceneTest : public test::AgentTest {
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        registerUiTypes(Controller::instance(), shell);
+        QQmlComponent component(&engine);
+        component.setData(kScene, QUrl(QStringLiteral("qrc:/ZarvoDesk/qml/TestScene.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    // Delegates hang in the scene by their visual parents only.
+    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &found)
+    {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name)
+                found.append(child);
+            collect(child, name, found);
+        }
+    }
+    QList<QQuickItem *> items(const char *name) const
+    {
+        QList<QQuickItem *> found;
+        collect(window->contentItem(), QString::fromUtf8(name), found);
+        return found;
+    }
+    QQuickItem *item(const char *name) const { return items(name).value(0); }
+    bool shownAt(QQuickItem *target) const { return target && target->isVisible() && target->opacity() > 0; }
+    void click(QPoint where) { QTest::mouseClick(window.get(), Qt::LeftButton, {}, where); }
+
+    AppShell shell{Controller::instance(), [](const QString &) {}};
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(DialogSceneTest, ADialogCoversTheWindowBelowTheTitleBar)
+{
+    shell.showCustomDialog("Modal", {{"message", "请使用浏览器打开：\nftp://x"}});
+    QQuickItem *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = item("dialog_Modal")) && dialog->childItems().size(); }));
+    EXPECT_EQ(dialog->mapRectToScene(dialog->boundingRect()), QRectF(0, 34, 600, 566));
+    QQuickItem *card = item("card");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->width(), 320);
+    EXPECT_GE(card->mapToScene({0, 0}).y(), 34);
+
+    click({300, 20});  // the title bar area stays the window's: the dialog does not take the click
+    EXPECT_TRUE(shell.dialogs()->isOpen(1));
+    click({10, 300});  // the dimmed area closes it
+    EXPECT_TRUE(test::waitUntil([&] { return !item("dialog_Modal"); }));
+}
+
+TEST_F(DialogSceneTest, AForcedUpdateStaysUntilTheServerStopsForcingIt)
+{
+    Controller::instance().versionInfo.setKey("forceUpdate", 1);
+    const int id = shell.showCustomDialog("UpdateModal");
+    ASSERT_TRUE(test::waitUntil([&] { return item("panelClose") != nullptr; }));
+    EXPECT_FALSE(shownAt(item("panelClose")));
+    click({10, 300});
+    QTest::qWait(50);
+    EXPECT_TRUE(shell.dialogs()->isOpen(id));
+    EXPECT_TRUE(shownAt(item("updateNow")));
+
+    Controller::instance().versionInfo.setKey("forceUpdate", 0);
+    EXPECT_TRUE(shownAt(item("panelClose")));
+    click({10, 300});
+    EXPECT_TRUE(test::waitUntil([&] { return !shell.dialogs()->isOpen(id); }));
+}
+
+TEST_F(DialogSceneTest, ToastsLieOnTopOfEachOtherAndAboveDialogs)
+{
+    shell.showCustomDialog("Tutorial");
+    shell.showCustomToast("first", 0);
+    shell.showCustomToast("second", 0);
+    ASSERT_TRUE(test::waitUntil([&] { return items("toast").size() == 2; }));
+    QQuickItem *toastLayer = items("toast")[0]->parentItem();
+    QQuickItem *dialogLayer = item("dialog_Tutorial")->parentItem();
+    const QList<QQuickItem *> layers = window->contentItem()->childItems();
+    EXPECT_GT(layers.indexOf(toastLayer), layers.indexOf(dialogLayer));
+    const QList<QQuickItem *> toasts = toastLayer->childItems();
+    EXPECT_LT(toasts.indexOf(items("toast")[0]), toasts.indexOf(items("toast")[1]));
+}
+
+}  // namespace
+}  // namespace zarvo
