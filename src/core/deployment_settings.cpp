@@ -37,9 +37,9 @@ struct DeploymentSettings::Source {
     QString DeploymentSettings::*member;
 };
 
-const std::array<DeploymentSettings::Source, 9> &DeploymentSettings::sources()
+const std::array<DeploymentSettings::Source, 10> &DeploymentSettings::sources()
 {
-    static const std::array<Source, 9> table{{
+    static const std::array<Source, 10> table{{
         {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
         {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
         {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
@@ -49,6 +49,7 @@ const std::array<DeploymentSettings::Source, 9> &DeploymentSettings::sources()
         {"payloadKey", "ZARVODESK_PAYLOAD_KEY", &DeploymentSettings::m_payloadKey},
         {"extraCaFile", "ZARVODESK_EXTRA_CA_FILE", &DeploymentSettings::m_extraCaFile},
         {"videoEncoder", "ZARVODESK_VIDEO_ENCODER", &DeploymentSettings::m_videoEncoder},
+        {"udpPort", "ZARVODESK_UDP_PORT", &DeploymentSettings::m_udpPort},
     }};
     return table;
 }
@@ -96,6 +97,14 @@ QString DeploymentSettings::apiBaseUrl() const
 QString DeploymentSettings::signallingUrl() const
 {
     return m_signallingUrl.isEmpty() ? QStringLiteral("wss://") + m_apiHost : m_signallingUrl;
+}
+
+quint16 DeploymentSettings::udpPort() const
+{
+    constexpr quint16 kDefaultUdpPort = 4300;
+    bool valid = false;
+    const uint port = m_udpPort.toUInt(&valid);
+    return valid && port > 0 && port <= 65535 ? quint16(port) : kDefaultUdpPort;
 }
 
 QProcessEnvironment DeploymentSettings::environment() const

@@ -28,6 +28,8 @@ public:
     QString payloadKey() const { return m_payloadKey; }
     QString extraCaFile() const { return m_extraCaFile; }
     QString videoEncoder() const { return m_videoEncoder; }
+    // The UDP side channel's server port on the API host: 4300 unless set to another valid port.
+    quint16 udpPort() const;
     QString sourceFile() const { return m_sourceFile; }
 
     // Every setting that has a value, as the environment variables that set it: what a process started
@@ -36,7 +38,7 @@ public:
 
 private:
     struct Source;
-    static const std::array<Source, 9> &sources();
+    static const std::array<Source, 10> &sources();
 
     QString m_apiHost;
     QString m_apiBaseUrl;
@@ -47,6 +49,7 @@ private:
     QString m_payloadKey;
     QString m_extraCaFile;
     QString m_videoEncoder;
+    QString m_udpPort;
     QString m_sourceFile;
 };
 

@@ -221,7 +221,7 @@ QCoro::Task<HttpExchange> sendOverNetwork(WireRequest request)
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     if (request.body)
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
     if (request.url.scheme() == QLatin1String("https"))
         networkRequest.setSslConfiguration(trustedTlsConfiguration());
 

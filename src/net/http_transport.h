@@ -31,7 +31,8 @@ struct WireRequest {
     QByteArray method;
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
-    std::optional<QByteArray> body;  // sent as application/json
+    std::optional<QByteArray> body;
+    QByteArray contentType = QByteArrayLiteral("application/json");  // of the body
     // Until the request is on its way (connection and TLS included).
     std::chrono::milliseconds connectTimeout{5000};
     // Longest silence while the body goes out and while the answer comes in.

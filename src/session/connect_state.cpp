@@ -38,6 +38,9 @@ ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProce
         detach(m_signalling.handleWsBreakRemote(remoteDeskUserUuid, sender, breakMsg));
         handleShowRtcMap(m_context);
     };
+    m_commands.screenWall().setHandlers(
+        {[this](const Json &config) { m_screenWall.handleScreenWallConfigData(config); },
+         [this] { detach(m_screenWall.handleFetchScreenWallConfig()); }});
 }
 
 ConnectState::~ConnectState()
@@ -60,6 +63,7 @@ QCoro::Task<> ConnectState::init()
     Controller &store = m_context.store;
     registerWatchers();
     if (store.isSystemRun.get()) {
+        m_udp.start();
         m_nativeEvents =
             QObject::connect(&ZarvoSimulatorPlatform::instance(), &ZarvoSimulatorPlatform::eventReceived,
                              &m_context.view, [this](const QVariantMap &event) { handleNativeEvent(event); });
@@ -100,6 +104,12 @@ QCoro::Task<bool> ConnectState::readDisplays()
 void ConnectState::registerWatchers()
 {
     Controller &store = m_context.store;
+    m_watchers.push_back(store.screenWallSetimg.watch([this](const QString &transport) {
+        if (transport != QLatin1String("none"))
+            return;
+        m_screenWall.stopScreenWall();
+        emit m_context.view.refreshRequested();
+    }));
     m_watchers.push_back(store.exitTrigger.watch([this](const QString &) { detach(runExitSequence()); }));
     m_watchers.push_back(
         store.breakRemoteRequest.watch([this](const QString &request) { onBreakRemoteRequest(request); }));
@@ -187,6 +197,8 @@ void ConnectState::handleNativeEvent(const QVariantMap &event)
     const QString type = event.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("desktopSessionChanged"))
         onDesktopSessionChanged(event);
+    if (auto picture = pictureFromCaptureEvent(event))
+        detach(m_wallPublisher.handleSceenWallImg(std::move(*picture)));
     if (type == QLatin1String("stopPrivacyScreen")) {
         const auto session = m_context.rtcMap.find(m_context.sender);
         if (session != m_context.rtcMap.end())

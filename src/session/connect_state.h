@@ -4,9 +4,12 @@
 #include "command_dispatch.h"
 #include "core/observable.h"
 #include "remote_sessions.h"
+#include "screen_wall.h"
+#include "screen_wall_publisher.h"
 #include "session_cleanup.h"
 #include "session_context.h"
 #include "signalling_events.h"
+#include "udp_channel.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -47,6 +50,9 @@ public:
     SessionCleanup &cleanup() { return m_cleanup; }
     RemoteSessions &sessions() { return m_sessions; }
     CommandDispatch &commands() { return m_commands; }
+    ScreenWall &screenWall() { return m_screenWall; }
+    ScreenWallPublisher &screenWallPublisher() { return m_wallPublisher; }
+    UdpChannel &udp() { return m_udp; }
 
 private:
     void registerWatchers();
@@ -70,6 +76,12 @@ private:
     SignallingEvents m_signalling{m_context, m_cleanup, m_sessions};
     AccountPresence m_account{m_context, m_signalling};
     CommandDispatch m_commands{m_context, m_cleanup.heldInput()};
+    UdpChannel m_udp{m_context.store, [this](const QString &command) {
+                         if (m_context.handleMsg)
+                             m_context.handleMsg(command);
+                     }};
+    ScreenWallPublisher m_wallPublisher{m_context, m_udp};
+    ScreenWall m_screenWall{m_context, m_commands.screenWall()};
     std::function<void(int)> m_exitProcess;
     std::vector<Subscription> m_watchers;
     QMetaObject::Connection m_nativeEvents;

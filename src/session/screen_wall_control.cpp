@@ -6,7 +6,6 @@
 namespace zarvo {
 
 namespace {
-constexpr std::chrono::seconds kWatchPeriod(10);
 constexpr qint64 kFetchIntervalMs = 4000;
 }  // namespace
 
@@ -20,17 +19,28 @@ void ScreenWallControl::startHandleScreenWallConfig()
 {
     m_active = true;
     m_screenWallWatchTimer.reset();
+    m_expiredWatchTimer.reset();
     if (!useLock(QStringLiteral("handleScreenWallConfig"), kFetchIntervalMs) && m_handlers.fetchConfig)
         m_handlers.fetchConfig();
     emit m_view.refreshRequested();
-    // The expired handle is not dropped inside its own call; the next start or stop replaces it.
-    m_screenWallWatchTimer = Clock::instance().callAfter(kWatchPeriod, [this] { endScreenWall(); });
+    m_screenWallWatchTimer = Clock::instance().callAfter(kWatchPeriod, [this] {
+        // Kept until the next start or stop: a handle is not dropped inside its own call.
+        m_expiredWatchTimer = std::move(m_screenWallWatchTimer);
+        endScreenWall();
+    });
 }
 
 void ScreenWallControl::stopHandleScreenWallConfig()
 {
     m_screenWallWatchTimer.reset();
+    m_expiredWatchTimer.reset();
     endScreenWall();
+}
+
+void ScreenWallControl::deactivate()
+{
+    m_active = false;
+    m_screenWallWatchTimer.reset();
 }
 
 void ScreenWallControl::endScreenWall()

@@ -12,6 +12,7 @@ class SessionView;
 // The controller's screen-wall requests: a start keeps the wall running for 10 s and fetches the
 // configuration at most once per 4 s; a stop, or 10 s without a new start, ends it. The capture
 // itself is not done here: it follows `screenWallActive()` and the configuration handed on.
+// Threading: event loop only.
 class ScreenWallControl {
 public:
     // `applyConfig` takes a configuration object; `fetchConfig` asks the server for one.
@@ -19,6 +20,8 @@ public:
         std::function<void(const Json &config)> applyConfig;
         std::function<void()> fetchConfig;
     };
+
+    static constexpr std::chrono::seconds kWatchPeriod{10};
 
     explicit ScreenWallControl(SessionView &view) : m_view(view) {}
 
@@ -28,6 +31,8 @@ public:
     void updateScreenWallConfig(const Json &config);
     void startHandleScreenWallConfig();
     void stopHandleScreenWallConfig();
+    // The wall is no longer requested and its watch ends; nothing is applied.
+    void deactivate();
 
 private:
     void endScreenWall();
@@ -36,6 +41,7 @@ private:
     Handlers m_handlers;
     bool m_active = false;
     Timer m_screenWallWatchTimer;
+    Timer m_expiredWatchTimer;
 };
 
 }  // namespace zarvo

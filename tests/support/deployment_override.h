@@ -18,6 +18,9 @@ public:
         QString payloadKey;
         QString apiBaseUrl;
         QString extraCaFile;
+        QString apiHost = QStringLiteral("127.0.0.1");  // where the UDP side channel goes
+        QString imageCdnHost;
+        QString udpPort;
     };
 
     explicit DeploymentOverride(const Values &values);

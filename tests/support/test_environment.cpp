@@ -1,11 +1,13 @@
 #include "test_environment.h"
 
 #include "core/controller.h"
+#include "core/deployment_settings.h"
 #include "core/log.h"
 #include "core/preferences.h"
 #include "core/time_lock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace zarvo::test {
 
@@ -26,8 +28,14 @@ ScopedEnv::~ScopedEnv()
 AgentTest::AgentTest()
     : m_config(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", m_home.path() + QStringLiteral("/config"))),
       m_state(std::make_unique<ScopedEnv>("XDG_STATE_HOME", m_home.path() + QStringLiteral("/state"))),
+      m_deployment(std::make_unique<ScopedEnv>("ZARVODESK_DEPLOYMENT_FILE", m_home.filePath("deployment.json"))),
       m_clock(std::make_unique<ManualClock>()), m_native(std::make_unique<FakePlatform>())
 {
+    QFile deployment(m_home.filePath(QStringLiteral("deployment.json")));
+    if (deployment.open(QIODevice::WriteOnly))
+        deployment.write(R"({"apiHost":"127.0.0.1"})");
+    deployment.close();
+    DeploymentSettings::reloadForTesting();
     Clock::setInstance(m_clock.get());
     ZarvoSimulatorPlatform::setInstance(m_native.get());
     setConsoleSink([this](const QString &line) { m_console.append(line); });
@@ -45,6 +53,8 @@ AgentTest::~AgentTest()
         QCoreApplication::processEvents();
     setConsoleSink(nullptr);
     Clock::setInstance(nullptr);
+    m_deployment.reset();
+    DeploymentSettings::reloadForTesting();
 }
 
 bool AgentTest::consoleHas(const QString &fragment) const

@@ -26,7 +26,8 @@ private:
     bool m_wasSet;
 };
 
-// A fresh world for each test: private XDG folders, a new store and preferences, the fake native
+// A fresh world for each test: private XDG folders, a deployment file naming this machine as the API
+// host (nothing a test starts reaches the built-in one), a new store and preferences, the fake native
 // side, a manual clock, and the console captured.
 class AgentTest : public testing::Test {
 protected:
@@ -45,6 +46,7 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<ScopedEnv> m_config;
     std::unique_ptr<ScopedEnv> m_state;
+    std::unique_ptr<ScopedEnv> m_deployment;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<FakePlatform> m_native;
     QStringList m_console;

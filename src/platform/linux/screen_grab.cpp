@@ -3,10 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <webp/encode.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -76,17 +73,6 @@ private:
     bool m_attached = false;
 };
 
-struct PictureOwner {
-    WebPPicture picture{};
-    ~PictureOwner() { WebPPictureFree(&picture); }
-};
-
-struct MemoryWriterOwner {
-    WebPMemoryWriter writer{};
-    MemoryWriterOwner() { WebPMemoryWriterInit(&writer); }
-    ~MemoryWriterOwner() { WebPMemoryWriterClear(&writer); }
-};
-
 // Pixels as 32-bit words with blue in the lowest byte (the usual 24- and 32-bit TrueColor layouts).
 bool isBgrx(const XImage &image)
 {
@@ -94,34 +80,18 @@ bool isBgrx(const XImage &image)
            image.green_mask == 0xff00 && image.blue_mask == 0xff;
 }
 
-ScreenGrab encode(const XImage &image, int quality, double scale)
+ScreenPicture encode(const XImage &image, int quality, double scale)
 {
     if (!isBgrx(image))
         return {{}, QStringLiteral("unsupported screen pixel format (%1 bits per pixel)").arg(image.bits_per_pixel)};
-    PictureOwner owner;
-    WebPConfig config;
-    if (!WebPPictureInit(&owner.picture) || !WebPConfigInit(&config))
-        return {{}, QStringLiteral("the WebP library does not match its headers")};
-    config.quality = float(std::clamp(quality, 0, 100));
-    owner.picture.use_argb = 1;
-    owner.picture.width = image.width;
-    owner.picture.height = image.height;
-    const int width = std::max(1, int(std::lround(image.width * scale)));
-    const int height = std::max(1, int(std::lround(image.height * scale)));
-    if (!WebPPictureImportBGRX(&owner.picture, reinterpret_cast<const uint8_t *>(image.data), image.bytes_per_line) ||
-        !WebPPictureRescale(&owner.picture, width, height))
-        return {{}, QStringLiteral("out of memory while scaling the screen picture")};
-    MemoryWriterOwner output;
-    owner.picture.writer = WebPMemoryWrite;
-    owner.picture.custom_ptr = &output.writer;
-    if (!WebPEncode(&config, &owner.picture))
-        return {{}, QStringLiteral("WebP encoding failed (error %1)").arg(int(owner.picture.error_code))};
-    return {QByteArray(reinterpret_cast<const char *>(output.writer.mem), qsizetype(output.writer.size)), {}};
+    return encodeScreenPicture(
+        {reinterpret_cast<const std::uint8_t *>(image.data), image.width, image.height, image.bytes_per_line}, quality,
+        scale);
 }
 
 }  // namespace
 
-ScreenGrab grabScreenAsWebp(const SessionDisplayAddress &address, int quality, double scale)
+ScreenPicture grabScreenAsWebp(const SessionDisplayAddress &address, int quality, double scale)
 {
     const DisplayHandle display = openDisplay(address.name, address.cookie);
     if (!display)

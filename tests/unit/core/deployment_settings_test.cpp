@@ -47,6 +47,16 @@ TEST_F(DeploymentSettingsTest, ExplicitUrlsWinOverTheHost)
     EXPECT_EQ(settings.signallingUrl(), "ws://127.0.0.1:8081");
 }
 
+TEST_F(DeploymentSettingsTest, TheUdpPortIs4300UnlessAnotherValidPortIsSet)
+{
+    const std::pair<const char *, quint16> cases[] = {{"", 4300},      {"40123", 40123}, {"0", 4300},
+                                                      {"70000", 4300}, {"43oo", 4300},   {"-1", 4300}};
+    for (const auto &[value, port] : cases) {
+        test::ScopedEnv udp("ZARVODESK_UDP_PORT", value);
+        EXPECT_EQ(DeploymentSettings::load().udpPort(), port) << value;
+    }
+}
+
 // A file only root can read still reaches the UI process of another user: as its environment.
 TEST_F(DeploymentSettingsTest, TheSettingsThatHaveAValueBecomeTheirEnvironment)
 {

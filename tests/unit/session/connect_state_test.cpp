@@ -43,10 +43,25 @@ TEST_F(ConnectStateTest, StatusAndIdChangesReachTheUi)
 TEST_F(ConnectStateTest, ServiceStartReadsTheDisplaysAndLeavesTheScreensUncovered)
 {
     test::run(state.init());
-    const QStringList methods = native().methodsCalled();
+    QStringList methods = native().methodsCalled();
+    methods.removeAll("writeLog");  // the UDP side channel's start lines go to the log file
     const QStringList expected{"updateMonitors", "getAllScreenResolutions", "initParsecVdd"};
     EXPECT_EQ(methods, expected);
     EXPECT_EQ(state.context().display.screenResolutions().size(), 1u);
+}
+
+TEST_F(ConnectStateTest, OnlyTheServiceProcessOpensTheUdpSideChannel)
+{
+    test::run(state.init());
+    EXPECT_EQ(store().udpIp.get(), "127.0.0.1");
+    EXPECT_NE(state.udp().localPort(), 0);
+
+    store().isSystemRun.set(false);
+    ConnectState ui{Controller::instance(), [](int) {}};
+    store().udpIp.set("");
+    test::run(ui.init());
+    EXPECT_EQ(store().udpIp.get(), "");
+    EXPECT_EQ(ui.udp().localPort(), 0);
 }
 
 TEST_F(ConnectStateTest, LoginEndsEverySessionAndPublishesAnEmptyList)

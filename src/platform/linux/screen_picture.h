@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace zarvo {
+
+// Screen pixels as 32-bit words with blue in the lowest byte (X11's usual 24- and 32-bit TrueColor).
+struct BgrxPixels {
+    const std::uint8_t *data;
+    int width;
+    int height;
+    int stride;  // bytes from one row to the next
+};
+
+struct ScreenPicture {
+    QByteArray webp;  // empty on failure
+    QString error;
+};
+
+// The pixels scaled by `scale` (0 < scale <= 1, at least one pixel each way) with a box filter, which
+// averages every source pixel into the smaller picture, and encoded as lossy WebP at `quality` (0..100).
+// Pure computation: safe on any thread.
+ScreenPicture encodeScreenPicture(const BgrxPixels &pixels, int quality, double scale);
+
+}  // namespace zarvo
