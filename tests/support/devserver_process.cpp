@@ -39,6 +39,21 @@ quint16 DevserverProcess::apiPort() const
     return m_node.ready().at("ports").at("api").get<quint16>();
 }
 
+QString DevserverProcess::cdnHost() const
+{
+    return toQString(m_node.ready().at("cdnHost"));
+}
+
+QString DevserverProcess::caFile() const
+{
+    return toQString(m_node.ready().at("caFile"));
+}
+
+quint16 DevserverProcess::udpPort() const
+{
+    return m_node.ready().at("ports").at("udp").get<quint16>();
+}
+
 Json DevserverProcess::adminView()
 {
     return request(QStringLiteral("GET"), QStringLiteral("/admin"), Json()).at("data");

@@ -26,6 +26,10 @@ public:
     QString signallingUrl() const;
     QString apiUrl() const;
     quint16 apiPort() const;
+    // Where the stored pictures are served ("127.0.0.1:PORT", HTTPS), and the CA its certificate is from.
+    QString cdnHost() const;
+    QString caFile() const;
+    quint16 udpPort() const;
     QString dataDir() const { return m_dataDir.path(); }
     QString log() { return m_node.log(); }
 

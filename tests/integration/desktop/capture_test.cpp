@@ -9,14 +9,6 @@ namespace {
 
 using CaptureTest = test::DesktopTest;
 
-QByteArray bytesOf(const QVariantList &values)
-{
-    QByteArray bytes;
-    for (const QVariant &value : values)
-        bytes.append(char(value.toInt()));
-    return bytes;
-}
-
 TEST_F(CaptureTest, DeliversAScaledWebpPictureAsAnEvent)
 {
     EXPECT_FALSE(test::run(channel().captureScreen(40, 0.25)).has_value());
@@ -24,10 +16,21 @@ TEST_F(CaptureTest, DeliversAScaledWebpPictureAsAnEvent)
     const QVariantMap event = events().first();
     EXPECT_EQ(event["type"], "captureScreen");
     ASSERT_EQ(event["code"], 0) << event["message"].toString().toStdString();
-    const QByteArray webp = bytesOf(event["data"].toList());
+    const QByteArray webp = event["data"].toByteArray();
     EXPECT_TRUE(webp.startsWith("RIFF"));
     const QImage picture = QImage::fromData(webp, "WEBP");
     EXPECT_EQ(picture.size(), QSize(320, 200));
+}
+
+TEST_F(CaptureTest, OneScreenshotAtATime)
+{
+    test::run(channel().captureScreen(10, 0.1));
+    EXPECT_THROW(test::run(channel().captureScreen(10, 0.1)), NativeError) << "while the first is taken";
+    ASSERT_TRUE(test::waitUntil([&] { return !events().isEmpty(); }, std::chrono::seconds(10)));
+    test::run(channel().captureScreen(10, 0.1));
+    ASSERT_TRUE(test::waitUntil([&] { return events().size() == 2; }, std::chrono::seconds(10)));
+    for (const QVariantMap &event : events())
+        EXPECT_EQ(event["code"], 0) << event["message"].toString().toStdString();
 }
 
 TEST_F(CaptureTest, RefusesScalesOutsideTheScreen)

@@ -70,6 +70,11 @@ void LocalHttpServer::answerWith(int status, QByteArray body)
     m_body = std::move(body);
 }
 
+void LocalHttpServer::answerPath(const QByteArray &path, int status, QByteArray body)
+{
+    m_pathAnswers.insert(path, {status, std::move(body)});
+}
+
 bool LocalHttpServer::waitForRequests(int count, std::chrono::milliseconds timeout) const
 {
     return waitUntil([&] { return m_requests.size() >= count; }, timeout);
@@ -96,15 +101,16 @@ void LocalHttpServer::read(QTcpSocket *socket)
     if (std::optional<RecordedRequest> request = takeRequest(buffer)) {
         m_requests.append(*request);
         if (!m_silent)
-            answer(socket);
+            answer(socket, request->path());
     }
 }
 
-void LocalHttpServer::answer(QTcpSocket *socket)
+void LocalHttpServer::answer(QTcpSocket *socket, const QByteArray &path)
 {
-    socket->write(QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(m_status) +
+    const auto [status, body] = m_pathAnswers.value(path, {m_status, m_body});
+    socket->write(QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) +
                   QByteArrayLiteral(" Scripted\r\nContent-Type: application/json\r\nContent-Length: ") +
-                  QByteArray::number(m_body.size()) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + m_body);
+                  QByteArray::number(body.size()) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + body);
     socket->disconnectFromHost();
 }
 

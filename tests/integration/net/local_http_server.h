@@ -34,6 +34,8 @@ public:
 
     QString url() const;
     void answerWith(int status, QByteArray body);
+    // Requests for `path` get this answer instead.
+    void answerPath(const QByteArray &path, int status, QByteArray body);
     void neverAnswer() { m_silent = true; }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -42,11 +44,12 @@ public:
 private:
     void accept();
     void read(QTcpSocket *socket);
-    void answer(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &path);
 
     QTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
+    QMap<QByteArray, QPair<int, QByteArray>> m_pathAnswers;
     int m_status = 200;
     QByteArray m_body = R"({"code":200,"data":null,"msg":"ok"})";
     bool m_silent = false;
