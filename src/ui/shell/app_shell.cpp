@@ -152,9 +152,13 @@ QString AppShell::downloadPage() const
 {
     return zarvo::downloadPage(website());
 }
-
 void AppShell::openWebView(const QString &url, const QString &title)
 {
+    // The page shows inside the window: only web addresses, the rest goes the way of handleOpenUrl.
+    if (!UrlOpener::canOpen(url)) {
+        handleOpenUrl(url);
+        return;
+    }
     m_webPage = {{QStringLiteral("url"), url}, {QStringLiteral("title"), title}};
     emit webPageChanged();
 }

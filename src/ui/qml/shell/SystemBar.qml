@@ -26,50 +26,24 @@ Rectangle {
         anchors { right: parent.right; rightMargin: 15; verticalCenter: parent.verticalCenter }
         spacing: 7
 
-        Rectangle {
+        HoverDot {
             objectName: "minimiseButton"
             width: 30
             height: 20
-            radius: 3
-            color: minimiseArea.containsMouse ? Theme.hover : "transparent"
-            Rectangle {
-                anchors.centerIn: parent
-                width: 10
-                height: 1.5
-                color: "black"
-            }
-            MouseArea {
-                id: minimiseArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: {
-                    Shell.exitFlow.onWindowMinimize()
-                    bar.Window.window.showMinimized()
-                }
+            normal: MinimiseGlyph {}
+            hovered: MinimiseGlyph { color: Theme.hover }
+            onClicked: {
+                Shell.exitFlow.onWindowMinimize()
+                bar.Window.window.showMinimized()
             }
         }
-        Rectangle {
+        HoverDot {
             objectName: "closeButton"
             width: 30
             height: 20
-            radius: 3
-            color: closeArea.containsMouse ? Theme.danger : "transparent"
-            Repeater {
-                model: [45, -45]
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 11
-                    height: 1.5
-                    rotation: modelData
-                    color: closeArea.containsMouse ? "white" : "black"
-                }
-            }
-            MouseArea {
-                id: closeArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: bar.Window.window.close()
-            }
+            normal: CloseGlyph {}
+            hovered: CloseGlyph { color: Theme.danger; crossColor: "white" }
+            onClicked: bar.Window.window.close()
         }
     }
 }

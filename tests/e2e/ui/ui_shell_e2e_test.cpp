@@ -1,0 +1,258 @@
+// The window as the person at the desktop sees it: the UI process launched by the service into the
+// user's login, with and without a tray host. Screenshots go to the build's test-artifacts/ui folder;
+// the checks look at regions of them (colours of known parts), never at whole pictures.
+#include "agent_session_fixture.h"
+#include "desktop_driver.h"
+#include "wait.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::boundsNear;
+using test::brightness;
+using test::pixelsNear;
+
+const QColor kGold(0xFF, 0xD7, 0x00);
+const QColor kBannerGold(0xFF, 0xF6, 0xCC);
+const QColor kLinkBlue(0x16, 0x77, 0xFF);
+constexpr char kTitle[] = "ZarvoDesk";
+constexpr char kOneTrayTry[] = "[tray] tryReconnect 剩余次数: ";
+
+Json notificationsAndMessages()
+{
+    return Json::array({
+        {{"id", 1},
+         {"type", "notification"},
+         {"title", "维护通知"},
+         {"content", R"(<p>今晚维护，详情见 <a href="ftp://files.zarvo.example/notice.txt">公告</a></p>)"},
+         {"closable", 0},
+         {"show_date", "2026-12-15"},
+         {"priority", 2}},
+        {{"id", 2},
+         {"type", "message"},
+         {"title", "欢迎"},
+         {"content", "<p>欢迎使用 ZarvoDesk</p>"},
+         {"show_date", "2026-12-14"},
+         {"priority", 1}},
+    });
+}
+
+Json advertisements()
+{
+    return Json::array({
+        {{"id", 11},
+         {"field_b", "ad-fullscreen"},
+         {"field_c", "http://127.0.0.1:1/missing.png"},
+         {"field_e", "新版本"},
+         {"field_f", "browser"},
+         {"field_g", "https://zarvo.example/"},
+         {"field_h", "3"}},
+        {{"id", 12},
+         {"field_b", "ad-home"},
+         {"field_c", "http://127.0.0.1:1/missing.png"},
+         {"field_e", "教程"},
+         {"field_f", "webview"},
+         {"field_g", "https://zarvo.example/"}},
+    });
+}
+
+class UiShellTest : public test::AgentSessionTest {
+protected:
+    // Each test starts the machine its own way (start()).
+    void SetUp() override {}
+    // Starts the tray host when asked, hands the local service `settings`, logs in and starts the service
+    // without waiting for it to go online: the first screens are short.
+    void start(bool trayHost, const Json &settings)
+    {
+        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
+        desktop = std::make_unique<test::DesktopDriver>(stage.userDesktop->display());
+        if (trayHost) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("DISPLAY", desktop->display());
+            tray.setProcessEnvironment(environment);
+            tray.start("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "40",
+                                  "--heighttype", "pixel", "--height", "32", "--expand", "false"});
+            // trayer's panel: the icons sit in it from its top left corner.
+            ASSERT_TRUE(
+                test::waitUntil([&] { return !(trayPanel = desktop->windowOfInstance("panel")).isEmpty(); }, 10s));
+        }
+        if (!settings.empty())
+            ASSERT_EQ(stage.devserver.adminPost("settings", settings)["code"], 200);
+        ASSERT_NO_FATAL_FAILURE(logIn(*stage.userDesktop, "c1"));
+        device = std::make_unique<test::AgentDevice>(bus, stage);
+    }
+    void TearDown() override
+    {
+        AgentSessionTest::TearDown();
+        if (tray.state() != QProcess::NotRunning) {
+            tray.terminate();
+            tray.waitForFinished(3000);
+        }
+    }
+
+    // The window's area on the screen, once it shows.
+    QRect waitForWindow()
+    {
+        QRect shown;
+        test::waitUntil([&] { return !(shown = desktop->visibleWindow(kTitle)).isEmpty(); }, 30s);
+        return shown;
+    }
+    // A point of the window (window coordinates) on the screen.
+    QPoint at(int x, int y) const { return window.topLeft() + QPoint(x, y); }
+    QRect area(int x, int y, int width, int height) const { return {at(x, y), QSize(width, height)}; }
+    // Grabs the screen until `condition` holds for a picture; saves that picture as `name`.png.
+    bool screenShows(const QString &name, const std::function<bool(const QImage &)> &condition,
+                     std::chrono::milliseconds timeout = 15s)
+    {
+        QImage shot;
+        const bool shown = test::waitUntil([&] { return condition(shot = desktop->grab()); }, timeout);
+        save(shot, name);
+        return shown;
+    }
+    void save(const QImage &shot, const QString &name) const
+    {
+        const QString folder = QStringLiteral(ZARVO_UI_ARTIFACTS);
+        QDir().mkpath(folder);
+        shot.copy(window.isEmpty() ? shot.rect() : window).save(folder + "/" + name + ".png");
+    }
+    // A dialog dims the window below the title bar, never the title bar itself.
+    bool dimmed(const QImage &shot) const
+    {
+        return brightness(shot, area(4, 300, 16, 16)) < 170 && brightness(shot, area(240, 4, 120, 8)) > 240;
+    }
+    // The exit dialog's 确定 is the one gold button in the window's middle.
+    QRect confirmButton(const QImage &shot) const { return boundsNear(shot, area(140, 100, 320, 460), kGold, 6); }
+    std::string agentLog() { return device->output().right(8000).toStdString(); }
+
+    std::unique_ptr<test::DesktopDriver> desktop;
+    QProcess tray;
+    QRect trayPanel;
+    QRect window;
+};
+
+TEST_F(UiShellTest, WithATrayHostAdvertisementHomeDialogsTrayAndExitThroughTheTray)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true, {{"adConfig", advertisements()},
+                                         {"globalMessages", notificationsAndMessages()},
+                                         {"versionConfig",
+                                          {{"version", "99.0.0"},
+                                           {"force", 0},
+                                           {"update_content", "<p>更快的画面</p>"},
+                                           {"update_date", "2026-12-01"}}}}));
+    window = waitForWindow();
+    ASSERT_EQ(window.size(), QSize(600, 600)) << agentLog();
+
+    // The advertisement: the skip label with its countdown over the picture's fallback text.
+    EXPECT_TRUE(screenShows("advertisement", [&](const QImage &shot) {
+        return brightness(shot, area(530, 70, 40, 2)) < 110 && pixelsNear(shot, area(524, 50, 60, 24), kGold, 40) > 0;
+    })) << agentLog();
+
+    // Home with the update dialog and the message center over it, the title bar left uncovered.
+    ASSERT_TRUE(screenShows("home-update-and-messages", [&](const QImage &shot) { return dimmed(shot); }))
+        << agentLog();
+    for (int open = 2; open > 0; --open) {
+        desktop->click(at(8, 400));
+        QTest::qWait(300);
+    }
+    ASSERT_TRUE(screenShows("home-banners", [&](const QImage &shot) {
+        return !dimmed(shot) && pixelsNear(shot, area(0, 34, 600, 80), kBannerGold, 4) > 2000;
+    })) << agentLog();
+
+    // A banner link the browser cannot take: the tip dialog, and the click recorded.
+    const QImage home = desktop->grab();
+    const QRect link = boundsNear(home, area(0, 34, 600, 80), kLinkBlue, 30);
+    ASSERT_FALSE(link.isEmpty());
+    desktop->click(link.center());
+    EXPECT_TRUE(screenShows("tip-dialog", [&](const QImage &shot) { return dimmed(shot); })) << agentLog();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return stage.devserver.adminView().dump().find("维护通知") != std::string::npos; }));
+    desktop->click(at(8, 400));
+
+    // The 主控 tab and its tutorial.
+    desktop->click(at(300, 571));
+    QRect tutorialLink;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QImage shot = desktop->grab();
+        tutorialLink = boundsNear(shot, area(0, 120, 600, 420), kLinkBlue, 30);
+        return !dimmed(shot) && !tutorialLink.isEmpty();
+    }));
+    desktop->click(tutorialLink.center());
+    EXPECT_TRUE(screenShows("tutorial", [&](const QImage &shot) {
+        return dimmed(shot) && pixelsNear(shot, area(140, 100, 320, 460), kLinkBlue, 30) > 0;
+    }));
+    desktop->click(at(8, 400));
+
+    // Close → the exit dialog → minimise to the tray: the window hides.
+    ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
+    desktop->click(at(600 - 15 - 15, 17));
+    QRect confirm;
+    ASSERT_TRUE(screenShows("exit-dialog", [&](const QImage &shot) {
+        confirm = confirmButton(shot);
+        return dimmed(shot) && confirm.width() > 200;
+    })) << agentLog();
+    desktop->click(confirm.center());
+    ASSERT_TRUE(test::waitUntil([&] { return desktop->visibleWindow(kTitle).isEmpty(); }, 10s)) << agentLog();
+
+    // Back through the tray menu's 打开主界面.
+    const QPoint trayIcon = trayPanel.topLeft() + QPoint(12, 16);
+    desktop->click(trayIcon, 3);
+    QTest::qWait(500);
+    desktop->key("Down");
+    desktop->key("Return");
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop->visibleWindow(kTitle).isEmpty(); }, 10s)) << agentLog();
+    EXPECT_EQ(device->countInOutput(kOneTrayTry), 1) << agentLog();
+
+    // 退出 in the tray menu ends both processes with 0.
+    desktop->click(trayIcon, 3);
+    QTest::qWait(500);
+    desktop->key("Up");
+    desktop->key("Return");
+    ASSERT_TRUE(device->service().waitForExit(15s)) << agentLog();
+    EXPECT_EQ(device->service().exitCode(), 0) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return device->uiProcesses().isEmpty(); }));
+    EXPECT_FALSE(device->output().contains("UI process ended (exit code") &&
+                 !device->output().contains("UI process ended (exit code 0)"))
+        << agentLog();
+}
+
+TEST_F(UiShellTest, WithoutATrayHostLaunchScreenHomeAndExitThroughTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, {}));
+    window = waitForWindow();
+    ASSERT_EQ(window.size(), QSize(600, 600)) << agentLog();
+
+    // The launch screen: its band with the gold icon at the foot.
+    EXPECT_TRUE(screenShows(
+        "launch", [&](const QImage &shot) { return pixelsNear(shot, area(0, 490, 600, 110), kGold, 6) > 1500; }, 3s))
+        << agentLog();
+    EXPECT_TRUE(screenShows("home", [&](const QImage &shot) {
+        return pixelsNear(shot, area(0, 490, 600, 110), kGold, 6) < 100 && !dimmed(shot);
+    })) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("[tray] catch"); })) << agentLog();
+
+    // Close → the exit dialog → 退出ZarvoDesk → 确定.
+    ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
+    desktop->click(at(600 - 15 - 15, 17));
+    QRect confirm;
+    ASSERT_TRUE(screenShows("exit-dialog-without-tray", [&](const QImage &shot) {
+        confirm = confirmButton(shot);
+        return dimmed(shot) && confirm.width() > 200;
+    })) << agentLog();
+    desktop->click({confirm.left() + 40, confirm.top() - 12 - 18});
+    QTest::qWait(300);
+    desktop->click(confirm.center());
+    ASSERT_TRUE(device->service().waitForExit(15s)) << agentLog();
+    EXPECT_EQ(device->service().exitCode(), 0) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return device->uiProcesses().isEmpty(); }));
+    EXPECT_FALSE(device->output().contains("UI process ended (exit code") &&
+                 !device->output().contains("UI process ended (exit code 0)"))
+        << agentLog();
+}
+
+}  // namespace
+}  // namespace zarvo
