@@ -51,8 +51,6 @@ int main(int argc, char *argv[])
     chooseDisplayPlatform();
     // The software scene graph needs a third of the memory of a GL one for this small window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    // The in-app web page's engine, loaded only when a page opens, shares the scene's contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
