@@ -11,8 +11,7 @@ QCoro::Task<> LaunchLoop::attempt()
     --m_attemptsLeft;
     if (m_attemptsLeft < 0)
         co_return;
-    const QString wsPort = QString::number(m_port);
-    m_success = co_await (m_launch ? m_launch(wsPort) : ZarvoSimulatorPlatform::instance().launchApp(wsPort));
+    m_success = co_await ZarvoSimulatorPlatform::instance().launchApp(QString::number(m_port));
 }
 
 QCoro::Task<> LaunchLoop::start()

@@ -3,9 +3,6 @@
 #include "core/clock.h"
 
 #include <QCoroTask>
-#include <QString>
-
-#include <functional>
 
 namespace zarvo {
 
@@ -13,10 +10,7 @@ namespace zarvo {
 // answered true, at most five in all.
 class LaunchLoop {
 public:
-    // One launch of the UI process with the port as text; the native launchApp unless given.
-    using LaunchFunction = std::function<QCoro::Task<bool>(QString wsPort)>;
-
-    explicit LaunchLoop(int port, LaunchFunction launch = {}) : m_port(port), m_launch(std::move(launch)) {}
+    explicit LaunchLoop(int port) : m_port(port) {}
 
     QCoro::Task<> start();
     bool succeeded() const { return m_success; }
@@ -27,7 +21,6 @@ private:
     QCoro::Task<> tick();
 
     int m_port;
-    LaunchFunction m_launch;
     int m_attemptsLeft = 5;
     bool m_success = false;
     Timer m_timer;

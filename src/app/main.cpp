@@ -3,11 +3,11 @@
 #include "bridge/bridge_client.h"
 #include "bridge/bridge_secrets.h"
 #include "bridge/bridge_server.h"
-#include "bridge/launch_with_secret.h"
 #include "core/async.h"
 #include "core/controller.h"
 #include "core/log.h"
 #include "platform/linux/linux_desktop_channel.h"
+#include "platform/linux/session_ui_launcher.h"
 #include "session/connect_state.h"
 #include "ui/main_window.h"
 #include "ui/shell/app_shell.h"
@@ -54,12 +54,19 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    zarvo::LinuxDesktopChannel native;
-    zarvo::ZarvoSimulatorPlatform::setInstance(&native);
-    checkEventDispatcher();
-
+    // Before the native side, whose UI launcher binds each UI's secret here until it ends.
     zarvo::BridgeServer bridgeServer{zarvo::BridgeSecrets(zarvo::BridgeSecrets::defaultPath())};
     zarvo::BridgeServer::setInstance(&bridgeServer);
+    zarvo::LinuxDesktopChannel native;
+    zarvo::ZarvoSimulatorPlatform::setInstance(&native);
+    native.setUiLaunchSecrets({
+        .variable = QString::fromLatin1(zarvo::kBridgeSecretVariable),
+        .issue = &zarvo::BridgeSecrets::issue,
+        .bind = [&bridgeServer](const QString &secret, qint64 pid,
+                                uint uid) { bridgeServer.secrets().bind(secret, pid, uid); },
+    });
+    checkEventDispatcher();
+
     zarvo::BridgeClient bridgeClient(bridgeSecret,
                                      [] { return zarvo::startedHidden(zarvo::Controller::instance().args.get()); });
     zarvo::BridgeClient::setInstance(&bridgeClient);
@@ -72,10 +79,8 @@ int main(int argc, char *argv[])
         &connectState.view(), &zarvo::SessionView::toastRequested, &app,
         [&window](const QString &text, int durationMs) { window.shell().showCustomToast(text, durationMs); });
     zarvo::Startup startup({
-        .startBridgeServer = [](int port) { zarvo::webSocketServiceCreate(port); },
+        .startBridgeServer = [](int port) { return zarvo::webSocketServiceCreate(port); },
         .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },
-        .launchApp = [&bridgeServer](
-                         QString wsPort) { return zarvo::launchAppWithBridgeSecret(bridgeServer.secrets(), wsPort); },
         .buildUserInterface = [&window, &connectState](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
             if (role != zarvo::ProcessRole::Service)
                 co_await window.build();

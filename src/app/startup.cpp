@@ -86,8 +86,13 @@ QCoro::Task<> Startup::takeRole()
         m_role = decideRole(system, hide);
         switch (*m_role) {
         case ProcessRole::Service:
-            m_hooks.startBridgeServer(port);
-            m_launchLoop = std::make_unique<LaunchLoop>(port, m_hooks.launchApp);
+            // A UI launched while something else holds the port would hand that program its secret's
+            // handshake and the user's actions: no bridge, no UI.
+            if (!m_hooks.startBridgeServer(port)) {
+                insertLog(QStringLiteral("the bridge is not listening: the UI process is not launched"), kErrorToFile);
+                break;
+            }
+            m_launchLoop = std::make_unique<LaunchLoop>(port);
             co_await m_launchLoop->start();
             break;
         case ProcessRole::Ui:

@@ -13,10 +13,9 @@ namespace zarvo {
 
 // What start-up hands over to the rest of the program once the role is known.
 struct StartupHooks {
-    std::function<void(int port)> startBridgeServer;
+    // Answers whether the bridge server listens: only then is the UI process launched.
+    std::function<bool(int port)> startBridgeServer;
     std::function<void(int port)> startBridgeClient;
-    // Each launch of the UI process in the service role (the native launchApp when unset).
-    LaunchLoop::LaunchFunction launchApp;
     // Builds what the process runs: the window in the UI role (or after a failed role step), the session
     // machinery in the service role.
     std::function<QCoro::Task<>(std::optional<ProcessRole> role)> buildUserInterface;

@@ -1,11 +1,11 @@
 #include "bridge_client.h"
 
+#include "bridge_handshake.h"
 #include "bridge_message.h"
 #include "client_frame_handler.h"
 #include "core/controller.h"
 #include "core/log.h"
 #include "core/masking.h"
-#include "upgrade_request.h"
 
 #include <QNetworkRequest>
 #include <QUrl>
@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kRetryPeriod = 2s;
+constexpr LogOptions kErrorToFile{.err = true, .file = true};
 
 BridgeClient *&installed()
 {
@@ -35,7 +36,7 @@ void BridgeClient::SocketDeleter::operator()(QWebSocket *socket) const
 }
 
 BridgeClient::BridgeClient(QString secret, InjectsScroll injectsScroll, QObject *parent)
-    : QObject(parent), m_secret(std::move(secret)), m_injectsScroll(std::move(injectsScroll))
+    : QObject(parent), m_key(bridgeKey(secret.toLatin1())), m_injectsScroll(std::move(injectsScroll))
 {
 }
 
@@ -77,20 +78,68 @@ void BridgeClient::openConnection()
     m_socket.reset(new QWebSocket());  // no Origin header: the server refuses requests that carry one
     QWebSocket *socket = m_socket.get();
     socket->setMaxAllowedIncomingMessageSize(quint64(kBridgeMaxFrameBytes));
-    connect(socket, &QWebSocket::connected, this, &BridgeClient::onReady);
+    connect(socket, &QWebSocket::connected, this, &BridgeClient::challenge);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &BridgeClient::onError);
     connect(socket, &QWebSocket::disconnected, this, &BridgeClient::onDone);
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this](const QString &frame) { handleBridgeClientFrame(frame, m_injectsScroll); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
+    connect(socket, &QWebSocket::textMessageReceived, this, &BridgeClient::onFrame);
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &) {
+        if (m_attempt != Attempt::Open) {
+            refuseServer(QStringLiteral("a binary frame instead of its proof"));
+            return;
+        }
         insertLog(QStringLiteral("webSocketClientConnect catch"));
         insertLog(QStringLiteral("a binary frame is not a bridge message"));
     });
-    QNetworkRequest request(QUrl(QStringLiteral("ws://localhost:") + QString::number(m_port)));
-    if (!m_secret.isEmpty())
-        request.setRawHeader(kBridgeSecretHeader, "Bearer " + m_secret.toLatin1());
     m_attempt = Attempt::Opening;
-    socket->open(request);
+    socket->open(QNetworkRequest(QUrl(QStringLiteral("ws://localhost:") + QString::number(m_port))));
+    startRetryRoutine();
+}
+
+// Whoever answers on the port must first show that it holds this UI's key; nothing else is sent until
+// it has.
+void BridgeClient::challenge()
+{
+    m_attempt = Attempt::Proving;
+    m_nonce = newBridgeNonce();
+    m_socket->sendTextMessage(challengeFrame(m_nonce));
+}
+
+void BridgeClient::onFrame(const QString &frame)
+{
+    if (m_attempt == Attempt::Open) {
+        handleBridgeClientFrame(frame, m_injectsScroll);
+        return;
+    }
+    if (m_attempt != Attempt::Proving)
+        return;
+    ServerProof proof;
+    try {
+        proof = readServerProof(frame);
+    } catch (const std::exception &error) {
+        refuseServer(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!proofMatches(serverProofOf(m_key, m_nonce, proof.nonce), proof.proof)) {
+        refuseServer(QStringLiteral("a wrong proof"));
+        return;
+    }
+    m_socket->sendTextMessage(clientProofFrame(clientProofOf(m_key, m_nonce, proof.nonce)));
+    onReady();
+}
+
+// The port is held by something that is not this UI's service (another program took it first): it
+// gets nothing, and the UI tries again as after any failed attempt.
+void BridgeClient::refuseServer(const QString &detail)
+{
+    m_attempt = Attempt::Ended;
+    markDown();
+    insertLog(QStringLiteral("webSocketClientConnect catch"));
+    insertLog(QStringLiteral("webSocketClientConnect refused the server on port %1: it did not prove that it knows "
+                             "this UI's launch secret (%2)")
+                  .arg(m_port)
+                  .arg(detail),
+              kErrorToFile);
+    m_socket.reset();
     startRetryRoutine();
 }
 
@@ -124,7 +173,7 @@ void BridgeClient::endAttempt(bool errorReported)
         return;
     markDown();
     const QString error = m_socket->errorString();
-    if (attempt == Attempt::Opening) {
+    if (attempt == Attempt::Opening || attempt == Attempt::Proving) {
         zarvoPrint(error);
         insertLog(QStringLiteral("webSocketClientConnect catch"));
         insertLog(error);
@@ -172,7 +221,8 @@ void BridgeClient::webSocketClientSend(const QString &text)
         return;
     }
     insertLog(QStringLiteral("webSocketClientSend:") + shown);
-    if (m_socket)
+    // Nothing goes to a server that has not proved itself.
+    if (m_socket && m_attempt == Attempt::Open)
         m_socket->sendTextMessage(text);
 }
 

@@ -14,8 +14,10 @@ namespace zarvo {
 
 // The UI process's end of the bridge. It connects once when asked and, whenever the connection is
 // down, tries again every 2 seconds (a new connection each time, one at a time) until a budget of
-// attempts is spent; every successful connection refills the budget. The secret it was launched with
-// goes with every upgrade request.
+// attempts is spent; every successful connection refills the budget. A connection counts only once
+// the server has proved that it holds the key of the secret this UI was launched with, and this UI has
+// proved it in turn (bridge_handshake.h); a server that cannot is refused and logged. The secret
+// itself never leaves the process.
 class BridgeClient : public QObject {
     Q_OBJECT
 public:
@@ -39,12 +41,15 @@ public:
     static constexpr int kRetryBudget = 200;
 
 private:
-    enum class Attempt { Opening, Open, Ended };
+    enum class Attempt { Opening, Proving, Open, Ended };
     struct SocketDeleter {
         void operator()(QWebSocket *socket) const;
     };
 
     void openConnection();
+    void challenge();
+    void onFrame(const QString &frame);
+    void refuseServer(const QString &detail);
     void onReady();
     void onError();
     void onDone();
@@ -53,7 +58,8 @@ private:
     void startRetryRoutine();
     void retryTick();
 
-    QString m_secret;
+    QByteArray m_key;
+    QByteArray m_nonce;  // this attempt's challenge
     InjectsScroll m_injectsScroll;
     int m_port = -1;
     bool m_started = false;

@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "core/masking.h"
 #include "server_message_handler.h"
-#include "upgrade_request.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,13 +17,7 @@ namespace zarvo {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr LogOptions kErrorToFile{.err = true, .file = true};
-// A client has this long to send its upgrade request.
-constexpr auto kUpgradeRequestTime = 10s;
-// Connections whose upgrade request is still awaited, at most.
-constexpr std::size_t kMaxInspecting = 16;
 
 BridgeServer *&installed()
 {
@@ -41,18 +34,15 @@ std::runtime_error listenError(const QString &address, int port, const QTcpServe
 }  // namespace
 
 BridgeServer::BridgeServer(BridgeSecrets secrets, QObject *parent)
-    : QObject(parent), m_secrets(std::move(secrets)),
-      m_handshake(QStringLiteral("zarvodesk"), QWebSocketServer::NonSecureMode)
+    : QObject(parent), m_secrets(std::move(secrets)), m_admission(m_secrets)
 {
-    connect(&m_handshake, &QWebSocketServer::newConnection, this, &BridgeServer::addClients);
+    connect(&m_admission, &BridgeAdmission::admitted, this, &BridgeServer::addClient);
 }
 
 BridgeServer::~BridgeServer()
 {
     if (installed() == this)
         installed() = nullptr;
-    for (const auto &[socket, timer] : m_inspecting)
-        socket->disconnect(this);
     for (QWebSocket *client : std::as_const(m_clients)) {
         client->disconnect(this);
         delete client;
@@ -72,20 +62,22 @@ void BridgeServer::setInstance(BridgeServer *server)
     installed() = server;
 }
 
-void BridgeServer::webSocketServiceCreate(int port)
+bool BridgeServer::webSocketServiceCreate(int port)
 {
     if (!Controller::instance().isSystemRun.get()) {
         insertLog(QStringLiteral("====当前模式不能webSocketServiceCreate===="));
-        return;
+        return false;
     }
     try {
         listen(port);
         insertLog(QStringLiteral("webSocketServiceCreate ws://localhost:") + QString::number(m_port), {.file = true});
+        return true;
     } catch (const std::exception &error) {
         zarvoPrint(QString::fromUtf8(error.what()));
         insertLog(
             QStringLiteral("webSocketServiceCreate catch wsPort:%1,%2").arg(port).arg(QString::fromUtf8(error.what())),
             kErrorToFile);
+        return false;
     }
 }
 
@@ -119,86 +111,27 @@ void BridgeServer::listen(int port)
 
 void BridgeServer::takePendingConnections(QTcpServer *listener)
 {
-    while (QTcpSocket *socket = listener->nextPendingConnection()) {
-        if (m_inspecting.size() >= kMaxInspecting) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        m_inspecting[socket] = Clock::instance().callAfter(kUpgradeRequestTime, [this, socket] {
-            QTcpSocket *late = socket;  // the call's own copy goes with the timer in forget()
-            forget(late);
-            late->abort();
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
-        if (socket->bytesAvailable() > 0)
-            inspect(socket);
-    }
+    while (QTcpSocket *socket = listener->nextPendingConnection())
+        m_admission.take(socket);
 }
 
-void BridgeServer::inspect(QTcpSocket *socket)
+void BridgeServer::addClient(QWebSocket *client)
 {
-    const QByteArray received = socket->peek(kMaxUpgradeHeadBytes + 5);
-    const auto accepts = [this](QByteArrayView secret) { return m_secrets.accepts(secret); };
-    switch (inspectUpgradeRequest(received, accepts)) {
-    case UpgradeVerdict::Incomplete: return;
-    case UpgradeVerdict::TooLarge:
-        refuse(socket, "431 Request Header Fields Too Large", QStringLiteral("an upgrade request too large"));
-        return;
-    case UpgradeVerdict::RefuseOrigin:
-        refuse(socket, "403 Forbidden", QStringLiteral("an upgrade request with an Origin header"));
-        return;
-    case UpgradeVerdict::RefuseSecret:
-        refuse(socket, "401 Unauthorized", QStringLiteral("an upgrade request without the right secret"));
-        return;
-    case UpgradeVerdict::Accept:
-        socket->disconnect(this);
-        m_inspecting.erase(socket);
-        m_handshake.handleConnection(socket);
-        return;
-    }
-}
-
-void BridgeServer::refuse(QTcpSocket *socket, const QByteArray &status, const QString &reason)
-{
-    insertLog(QStringLiteral("webSocketHandler refused ") + reason, kErrorToFile);
-    socket->disconnect(this);
-    m_inspecting.erase(socket);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->deleteLater();
-}
-
-void BridgeServer::forget(QTcpSocket *socket)
-{
-    socket->disconnect(this);
-    m_inspecting.erase(socket);
-    socket->deleteLater();
-}
-
-void BridgeServer::addClients()
-{
-    while (QWebSocket *client = m_handshake.nextPendingConnection()) {
-        client->setParent(this);
-        client->setMaxAllowedIncomingMessageSize(quint64(kBridgeMaxFrameBytes));
-        m_clients.append(client);
-        insertLog(QStringLiteral("webSocketHandler add webSocket"));
-        connect(client, &QWebSocket::textMessageReceived, this,
-                [](const QString &frame) { detach(handleBridgeServerFrame(frame)); });
-        connect(client, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
-            insertLog(QStringLiteral("webSocketHandler catch"));
-            insertLog(QStringLiteral("a binary frame is not a bridge message"));
-        });
-        connect(client, &QWebSocket::disconnected, this, [this, client] {
-            m_clients.removeOne(client);
-            client->deleteLater();
-            emit clientRemoved();
-        });
-        emit clientAdded();
-    }
+    client->setParent(this);
+    m_clients.append(client);
+    insertLog(QStringLiteral("webSocketHandler add webSocket"));
+    connect(client, &QWebSocket::textMessageReceived, this,
+            [](const QString &frame) { detach(handleBridgeServerFrame(frame)); });
+    connect(client, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
+        insertLog(QStringLiteral("webSocketHandler catch"));
+        insertLog(QStringLiteral("a binary frame is not a bridge message"));
+    });
+    connect(client, &QWebSocket::disconnected, this, [this, client] {
+        m_clients.removeOne(client);
+        client->deleteLater();
+        emit clientRemoved();
+    });
+    emit clientAdded();
 }
 
 void BridgeServer::sendMessageToAllClients(const QString &text)
@@ -220,9 +153,9 @@ void BridgeServer::sendMessageToAllClients(const QString &text)
     insertLog(QStringLiteral("sendMessageToAllClients ") + shown);
 }
 
-void webSocketServiceCreate(int port)
+bool webSocketServiceCreate(int port)
 {
-    BridgeServer::instance().webSocketServiceCreate(port);
+    return BridgeServer::instance().webSocketServiceCreate(port);
 }
 
 void sendMessageToAllClients(const QString &text)

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "bridge_admission.h"
 #include "bridge_secrets.h"
-#include "core/clock.h"
 
 #include <QList>
 #include <QObject>
-#include <QWebSocketServer>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,9 +15,9 @@ class QWebSocket;
 
 namespace zarvo {
 
-// The service process's end of the bridge: a WebSocket server on the loopback interface. An upgrade
-// request is let through only without an Origin header and with one of the secrets handed to the UI
-// processes this service launched; every open connection is in the client set.
+// The service process's end of the bridge: a WebSocket server on the loopback interface. Only the UI
+// processes this service launched get in, after both ends proved they hold the UI's launch secret
+// (BridgeAdmission); every connection let in is in the client set.
 class BridgeServer : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +29,8 @@ public:
     static void setInstance(BridgeServer *server);
 
     // Listens on "localhost" (both loopback addresses where the machine has them) at `port`; 0 picks
-    // a free port. Only in the service process; failures are logged.
-    void webSocketServiceCreate(int port);
+    // a free port. Only in the service process; failures are logged. True while it listens.
+    bool webSocketServiceCreate(int port);
     // Sends one already encoded frame to every client, in the order they connected.
     void sendMessageToAllClients(const QString &text);
 
@@ -47,20 +45,16 @@ signals:
 private:
     void listen(int port);
     void takePendingConnections(QTcpServer *listener);
-    void inspect(QTcpSocket *socket);
-    void refuse(QTcpSocket *socket, const QByteArray &status, const QString &reason);
-    void forget(QTcpSocket *socket);
-    void addClients();
+    void addClient(QWebSocket *client);
 
     BridgeSecrets m_secrets;
-    QWebSocketServer m_handshake;
+    BridgeAdmission m_admission;
     std::vector<std::unique_ptr<QTcpServer>> m_listeners;
-    std::map<QTcpSocket *, Timer> m_inspecting;  // connections whose upgrade request is still awaited
     QList<QWebSocket *> m_clients;
     quint16 m_port = 0;
 };
 
-void webSocketServiceCreate(int port);
+bool webSocketServiceCreate(int port);
 void sendMessageToAllClients(const QString &text);
 
 }  // namespace zarvo

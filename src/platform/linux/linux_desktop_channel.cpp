@@ -44,6 +44,11 @@ void LinuxDesktopChannel::endUserInterface()
     m_uiLauncher->stop();
 }
 
+void LinuxDesktopChannel::setUiLaunchSecrets(UiLaunchSecrets secrets)
+{
+    m_uiLauncher->setLaunchSecrets(std::move(secrets));
+}
+
 QCoro::Task<QVariant> LinuxDesktopChannel::invoke(QString method, QVariantMap arguments)
 {
     const auto found = m_methods.constFind(method);

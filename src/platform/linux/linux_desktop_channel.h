@@ -11,6 +11,7 @@ namespace zarvo {
 
 struct DesktopContext;
 class SessionUiLauncher;
+struct UiLaunchSecrets;
 
 using NativeMethod = std::function<QCoro::Task<QVariant>(QVariantMap arguments)>;
 using NativeMethods = QHash<QString, NativeMethod>;
@@ -26,6 +27,8 @@ public:
     QCoro::Task<QVariant> invoke(QString method, QVariantMap arguments) override;
     // The service is stopping: its UI process is told to end now, in parallel with the exit sequence.
     void endUserInterface();
+    // Each UI process launched from now on carries a secret of its own (the bridge's).
+    void setUiLaunchSecrets(UiLaunchSecrets secrets);
 
 private:
     NativeMethods m_methods;

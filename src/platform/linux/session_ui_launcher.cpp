@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace zarvo {
 
 namespace {
@@ -23,8 +25,8 @@ QStringList uiArguments(const QString &wsPort)
 }
 
 // What the service hands on to the UI of another user: the deployment settings (their file may be
-// root's alone) and its own ZARVODESK_ variables (the bridge token among them), never the rest of its
-// environment.
+// root's alone) and its own ZARVODESK_ variables, never the rest of its environment. The bridge secret
+// is not among them: each launch adds its own.
 QProcessEnvironment handedOnEnvironment()
 {
     QProcessEnvironment environment = DeploymentSettings::instance().environment();
@@ -92,8 +94,8 @@ bool SessionUiLauncher::startUi()
     DesktopSessionTracker &tracker = DesktopSessionTracker::instance();
     if (!tracker.followsLogind()) {
         // A development run: the UI goes onto this process's own display as the same user.
-        QProcessEnvironment environment = environmentForChildren();
-        return startProcess(QCoreApplication::applicationFilePath(), uiArguments(m_wsPort), environment);
+        return startProcess(QCoreApplication::applicationFilePath(), uiArguments(m_wsPort), environmentForChildren(),
+                            ::geteuid());
     }
     const auto session = tracker.known();
     if (!session) {
@@ -114,13 +116,20 @@ bool SessionUiLauncher::startInSession(const DesktopSession &session)
     const QStringList arguments =
         QStringList{QStringLiteral("-u"), session.user, QStringLiteral("--"), QCoreApplication::applicationFilePath()} +
         uiArguments(m_wsPort);
-    return startProcess(QStringLiteral("runuser"), arguments, sessionEnvironment(session, m_handedOn, xauthority));
+    return startProcess(QStringLiteral("runuser"), arguments, sessionEnvironment(session, m_handedOn, xauthority),
+                        session.uid);
 }
 
 bool SessionUiLauncher::startProcess(const QString &program, const QStringList &arguments,
-                                     const QProcessEnvironment &environment)
+                                     QProcessEnvironment environment, uint uid)
 {
     endUi();
+    // The secret goes into the child's environment only, never into this process's own.
+    QString secret;
+    if (m_secrets.issue) {
+        secret = m_secrets.issue();
+        environment.insert(m_secrets.variable, secret);
+    }
     m_ui = std::make_unique<QProcess>();
     m_ui->setProgram(program);
     m_ui->setArguments(arguments);
@@ -134,6 +143,8 @@ bool SessionUiLauncher::startProcess(const QString &program, const QStringList &
         m_ui.reset();
         return false;
     }
+    if (!secret.isEmpty())
+        m_secrets.bind(secret, m_ui->processId(), uid);
     m_uiStartedMs = Clock::instance().nowMs();
     connect(m_ui.get(), &QProcess::finished, this, &SessionUiLauncher::onUiFinished);
     insertLog(QStringLiteral("UI process started (pid %1)").arg(m_ui->processId()), {.file = true});

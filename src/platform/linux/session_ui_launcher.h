@@ -9,11 +9,21 @@
 #include <QProcessEnvironment>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace zarvo {
+
+// How a UI process is let onto the bridge: a fresh secret for each UI, put in that process's
+// environment only, and bound to the process once it runs.
+struct UiLaunchSecrets {
+    QString variable;                // the environment variable that carries the secret
+    std::function<QString()> issue;  // a fresh secret for the next UI process
+    // The secret went to process `pid` (the UI, or runuser running it), in the session of user `uid`.
+    std::function<void(const QString &secret, qint64 pid, uint uid)> bind;
+};
 
 // Keeps the UI process running in the desktop session the agent serves. Once asked to launch, it
 // launches the UI whenever a session can have one, however long after start-up: a login, a user
@@ -30,6 +40,8 @@ public:
     QCoro::Task<bool> launch(QString wsPort);
     // Tells the UI process to end and launches no other (the service is stopping).
     void stop();
+    // Every UI launched from now on gets a secret of its own.
+    void setLaunchSecrets(UiLaunchSecrets secrets) { m_secrets = std::move(secrets); }
     static constexpr std::chrono::seconds kFirstRelaunchPause{1};
     static constexpr std::chrono::seconds kLongestRelaunchPause{30};
     // A UI that ran this long counts as having worked: the next pause starts short again.
@@ -38,7 +50,8 @@ public:
 private:
     bool startUi();
     bool startInSession(const DesktopSession &session);
-    bool startProcess(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
+    // `uid`: the user of the desktop session the UI is for.
+    bool startProcess(const QString &program, const QStringList &arguments, QProcessEnvironment environment, uint uid);
     void onSessionChanged();
     void onUiFinished();
     void scheduleRelaunch();
@@ -50,6 +63,7 @@ private:
 
     QString m_wsPort;
     QProcessEnvironment m_handedOn;
+    UiLaunchSecrets m_secrets;
     std::unique_ptr<QProcess> m_ui;
     // UI processes told to end that have not yet.
     std::vector<std::unique_ptr<QProcess>> m_ending;

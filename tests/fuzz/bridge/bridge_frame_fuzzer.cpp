@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to both ends of the bridge: the server's upgrade check and message handler, and
-// the client's frame handler. Nothing may crash, hang or leak.
+// Feeds arbitrary bytes to both ends of the bridge: the server's upgrade check, handshake readers and
+// message handler, and the client's frame handler. Nothing may crash, hang or leak.
+#include "bridge/bridge_handshake.h"
+#include "bridge/bridge_message.h"
 #include "bridge/client_frame_handler.h"
 #include "bridge/server_message_handler.h"
 #include "bridge/upgrade_request.h"
@@ -19,9 +21,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    zarvo::inspectUpgradeRequest(bytes, [](QByteArrayView secret) { return secret == "fuzz"; });
+    zarvo::inspectUpgradeRequest(bytes);
 
     const QString frame = QString::fromUtf8(bytes);
+    for (const auto &read : {+[](const QString &text) { zarvo::readChallenge(text); },
+                             +[](const QString &text) { zarvo::readServerProof(text); },
+                             +[](const QString &text) { zarvo::readClientProof(text); }}) {
+        try {
+            read(frame);
+        } catch (const zarvo::BridgeFormatError &) {
+        }
+    }
     zarvo::detach(zarvo::handleBridgeServerFrame(frame));
     zarvo::handleBridgeClientFrame(frame, [] { return true; });
 

@@ -1,8 +1,11 @@
 #include "bridge_loopback.h"
 
 #include "app/process_role.h"
-
 #include "wait.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
 
 namespace zarvo::test {
 
@@ -21,11 +24,17 @@ bool BridgeLoopbackTest::startServer(quint16 port)
     return server->port() != 0;
 }
 
+QString BridgeLoopbackTest::bindToThisProcess()
+{
+    const QString secret = BridgeSecrets::issue();
+    server->secrets().bind(secret, QCoreApplication::applicationPid(), ::geteuid());
+    return secret;
+}
+
 bool BridgeLoopbackTest::connectClient()
 {
     const int clientsBefore = server->clientCount();
-    client =
-        std::make_unique<BridgeClient>(server->secrets().issue(), [] { return startedHidden(store().args.get()); });
+    client = std::make_unique<BridgeClient>(bindToThisProcess(), [] { return startedHidden(store().args.get()); });
     client->webSocketClientConnect(server->port());
     return waitUntil([&] { return client->connected() && server->clientCount() == clientsBefore + 1; });
 }

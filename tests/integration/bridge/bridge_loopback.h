@@ -9,8 +9,8 @@
 
 namespace zarvo::test {
 
-// A real bridge server on a free loopback port and a real client launched with a secret it issued,
-// both in this process and sharing its store.
+// A real bridge server on a free loopback port and a real client holding a secret bound to this
+// process (which plays the launched UI), both in this process and sharing its store.
 class BridgeLoopbackTest : public BridgeTest {
 protected:
     ~BridgeLoopbackTest() override;
@@ -18,7 +18,9 @@ protected:
     QString secretsPath() const { return home() + "/state/zarvodesk/bridge-secrets"; }
     // Starts a server (on `port`, or a free one) and answers whether it listens.
     bool startServer(quint16 port = 0);
-    // Connects a new client with a fresh secret from the server and waits until both ends see it.
+    // A fresh secret, bound to this process as the launched UI, of this user's session.
+    QString bindToThisProcess();
+    // Connects a new client with a fresh secret bound to this process and waits until both ends see it.
     bool connectClient();
     // Sends from the UI side.
     void send(const QString &type, const Json &data);

@@ -1,5 +1,5 @@
 // The real binary in both roles: the service launches the UI, which connects with the secret it was
-// handed and comes back by itself after the service restarts.
+// handed and comes back by itself after the service restarts; a service that cannot listen launches none.
 #include "agent_process.h"
 #include "free_port.h"
 #include "wait.h"
@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,19 @@ QStringList uiProcesses(const QString &portArgument)
             pids.append(pid);
     }
     return pids;
+}
+
+// The bridge secret in a process's environment, or "" without one.
+QByteArray bridgeSecretIn(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &variable : file.readAll().split('\0')) {
+        if (variable.startsWith("ZARVODESK_BRIDGE_TOKEN="))
+            return variable.mid(variable.indexOf('=') + 1);
+    }
+    return {};
 }
 
 // Whether process `pid` holds an established TCP connection to loopback port `port`.
@@ -85,15 +99,17 @@ TEST(BridgeProcesses, TheLaunchedUiConnectsAndReconnectsToARestartedService)
     service.setEnv("DISPLAY", display.name());
     service.start({portArgument});
     // The launched UI writes to the same console as the service that started it.
-    ASSERT_TRUE(service.waitForOutput("webSocketClientConnect _channel.ready成功", 30s))
-        << service.output().toStdString();
-    EXPECT_TRUE(service.output().contains("webSocketHandler add webSocket"));
+    ASSERT_TRUE(service.waitForOutput("webSocketHandler add webSocket", 30s)) << service.output().toStdString();
+    EXPECT_TRUE(service.output().contains("webSocketClientConnect _channel.ready成功"));
     EXPECT_FALSE(service.output().contains("webSocketHandler refused"));
     const QStringList firstUi = uiProcesses(portArgument);
     ASSERT_EQ(firstUi.size(), 1);
     EXPECT_EQ(commandLineOf(firstUi.first()),
               (QStringList{test::AgentProcess::executable(), "--hide=1", portArgument}));  // no secret on it
     EXPECT_TRUE(connectedTo(firstUi.first(), port));
+    // The secret is in the UI's environment only, never in the service's own.
+    EXPECT_EQ(bridgeSecretIn(firstUi.first().toLongLong()).size(), 64);
+    EXPECT_TRUE(bridgeSecretIn(service.processId()).isEmpty());
 
     service.kill();
     ASSERT_TRUE(test::waitUntil([&] { return !connectedTo(firstUi.first(), port); }, 10s));
@@ -108,6 +124,33 @@ TEST(BridgeProcesses, TheLaunchedUiConnectsAndReconnectsToARestartedService)
         [&] { return service.output().mid(restartedAt).count("webSocketHandler add webSocket") == 2; }, 30s))
         << service.output().mid(restartedAt).toStdString();
     EXPECT_FALSE(service.output().contains("webSocketHandler refused"));
+}
+
+// A program that took the port before the service started gets nothing: the service, unable to listen,
+// launches no UI that could hand it a handshake or a message.
+TEST(BridgeProcesses, AServiceThatCannotListenLaunchesNoUi)
+{
+    test::XvfbDisplay display;
+    ASSERT_TRUE(display.running());
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost));
+    const QString portArgument = QStringLiteral("--wsPort=%1").arg(squatter.serverPort());
+    struct LaunchedUiReaper {
+        QString argument;
+        ~LaunchedUiReaper() { test::AgentProcess::killAllWithArgument(argument); }
+    } reaper{portArgument};
+
+    test::AgentProcess service;
+    service.setEnv("ZARVODESK_SERVICE_MANAGER", "1");
+    service.setEnv("DISPLAY", display.name());
+    service.start({portArgument});
+    ASSERT_TRUE(service.waitForOutput("the bridge is not listening: the UI process is not launched", 30s))
+        << service.output().toStdString();
+    EXPECT_TRUE(service.output().contains(
+        QStringLiteral("webSocketServiceCreate catch wsPort:%1,").arg(squatter.serverPort())));
+    EXPECT_TRUE(uiProcesses(portArgument).isEmpty());
+    EXPECT_FALSE(squatter.waitForNewConnection(0));
+    EXPECT_TRUE(service.running());
 }
 
 }  // namespace

@@ -9,12 +9,16 @@ namespace {
 
 class StartupTest : public test::AgentTest {
 protected:
-    void runWith(const QVariantList &commandLine, bool system)
+    void runWith(const QVariantList &commandLine, bool system, bool listening = true)
     {
         native().answer("getWindowsCommandLineArgs", QVariant(commandLine));
         native().answer("isRunningAsSystem", QVariant(system));
         Startup startup({
-            .startBridgeServer = [this](int port) { serverPorts.append(port); },
+            .startBridgeServer =
+                [this, listening](int port) {
+                    serverPorts.append(port);
+                    return listening;
+                },
             .startBridgeClient = [this](int port) { clientPorts.append(port); },
             .buildUserInterface = [this](std::optional<ProcessRole> role) -> QCoro::Task<> {
                 uiBuiltFor.append(role);
@@ -77,6 +81,18 @@ TEST_F(StartupTest, ServiceRoleIgnoresHideAndLaunchesTheUi)
     EXPECT_TRUE(memoryLog().contains("isSystemRun: true"));
 }
 
+// Whatever holds the port instead would get the UI's handshake and actions: no bridge, no UI.
+TEST_F(StartupTest, ServiceRoleLaunchesNoUiWhenTheBridgeDoesNotListen)
+{
+    runWith({"--wsPort=4002"}, true, false);
+    EXPECT_EQ(serverPorts, QList<int>{4002});
+    EXPECT_TRUE(native().callsOf("launchApp").isEmpty());
+    EXPECT_TRUE(
+        fileLines().join('\n').contains("]: [ERROR] the bridge is not listening: the UI process is not launched"))
+        << fileLines().join('\n').toStdString();
+    EXPECT_EQ(uiBuiltFor, (QList<std::optional<ProcessRole>>{ProcessRole::Service}));
+}
+
 TEST_F(StartupTest, NonNumericHideFailsTheRoleStepButTheWindowStillOpens)
 {
     runWith({"--hide=yes", "--wsPort=4003"}, false);
@@ -101,7 +117,7 @@ TEST_F(StartupTest, UnreadableCommandLineLeavesEmptyArguments)
 {
     native().answer("getWindowsCommandLineArgs", FakePlatform::Failure{"denied"});
     Startup startup({
-        .startBridgeServer = [](int) {},
+        .startBridgeServer = [](int) { return true; },
         .startBridgeClient = [](int) {},
         .buildUserInterface = [](std::optional<ProcessRole>) -> QCoro::Task<> { co_return; },
         .exitProcess = [this](int code) { exitCodes.append(code); },

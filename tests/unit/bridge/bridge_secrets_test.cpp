@@ -1,67 +1,93 @@
-#include "app/launch_loop.h"
+#include "bridge/bridge_handshake.h"
 #include "bridge/bridge_secrets.h"
-#include "bridge/launch_with_secret.h"
 #include "bridge_test.h"
-#include "wait.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace zarvo {
 namespace {
 
-using namespace std::chrono_literals;
-
 class BridgeSecretsTest : public test::BridgeTest {
 protected:
     QString path() const { return home() + "/state/zarvodesk/bridge-secrets"; }
+    static qint64 self() { return QCoreApplication::applicationPid(); }
+    QByteArray file() const
+    {
+        QFile saved(path());
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }
 };
 
-TEST_F(BridgeSecretsTest, IssuedSecretsAreLongRandomAndAccepted)
+TEST_F(BridgeSecretsTest, SecretsAreLongAndRandom)
 {
-    BridgeSecrets secrets(path());
-    const QString first = secrets.issue();
-    const QString second = secrets.issue();
+    const QString first = BridgeSecrets::issue();
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{64}$").match(first).hasMatch()) << first.toStdString();
-    EXPECT_NE(first, second);
-    EXPECT_TRUE(secrets.accepts(first.toLatin1()));
-    EXPECT_TRUE(secrets.accepts(second.toLatin1()));
-    EXPECT_FALSE(secrets.accepts(QByteArray(64, '0')));
-    EXPECT_FALSE(secrets.accepts(""));
-    EXPECT_FALSE(BridgeSecrets(home() + "/elsewhere").accepts(first.toLatin1()));
+    EXPECT_NE(first, BridgeSecrets::issue());
 }
 
-TEST_F(BridgeSecretsTest, OutliveTheProcessAsDigestsOnlyInAPrivateFile)
+// A bound secret is the running process's, the session user's and its key's; a restarted service finds
+// it in a private file that holds the key only.
+TEST_F(BridgeSecretsTest, ABoundSecretOutlivesTheServiceAsAKeyInAPrivateFile)
 {
-    const QString secret = BridgeSecrets(path()).issue();
+    const QString secret = BridgeSecrets::issue();
+    EXPECT_TRUE(BridgeSecrets(path()).bind(secret, self(), 1234));
     EXPECT_EQ(BridgeSecrets::defaultPath(), path());
-    EXPECT_TRUE(BridgeSecrets(path()).accepts(secret.toLatin1()));  // a restarted service still knows it
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains(secret.toLatin1()));
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    const QList<BridgeGrant> grants = BridgeSecrets(path()).liveGrants();
+    ASSERT_EQ(grants.size(), 1);
+    EXPECT_EQ(grants[0].process, identifyProcess(self()));
+    EXPECT_EQ(grants[0].uid, 1234u);
+    EXPECT_EQ(grants[0].key, bridgeKey(secret.toLatin1()));
+    EXPECT_FALSE(file().contains(secret.toLatin1()));
+    EXPECT_EQ(
+        QFile(path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 }
 
-TEST_F(BridgeSecretsTest, OnlyTheNewestAreKept)
+TEST_F(BridgeSecretsTest, ASecretDiesWithItsProcessAndCountsOnlyOncePerProcess)
 {
+    QProcess ui;
+    ui.start("sleep", {"60"});
+    ASSERT_TRUE(ui.waitForStarted());
     BridgeSecrets secrets(path());
-    const QString oldest = secrets.issue();
-    QString newest;
-    for (int i = 0; i < BridgeSecrets::kKept; ++i)
-        newest = secrets.issue();
-    EXPECT_FALSE(secrets.accepts(oldest.toLatin1()));
-    EXPECT_FALSE(BridgeSecrets(path()).accepts(oldest.toLatin1()));
-    EXPECT_TRUE(BridgeSecrets(path()).accepts(newest.toLatin1()));
+    ASSERT_TRUE(secrets.bind(BridgeSecrets::issue(), ui.processId(), 0));
+    const QString newer = BridgeSecrets::issue();
+    ASSERT_TRUE(secrets.bind(newer, ui.processId(), 0));
+    ASSERT_EQ(secrets.liveGrants().size(), 1);
+    EXPECT_EQ(secrets.liveGrants()[0].key, bridgeKey(newer.toLatin1()));
+
+    ui.kill();
+    ui.waitForFinished();
+    EXPECT_TRUE(secrets.liveGrants().isEmpty());
+    EXPECT_TRUE(BridgeSecrets(path()).liveGrants().isEmpty());
+    EXPECT_FALSE(file().contains(QByteArray::number(ui.processId()) + ' '));
+    EXPECT_FALSE(secrets.bind(BridgeSecrets::issue(), ui.processId(), 0));  // too late: it is gone
 }
 
-TEST_F(BridgeSecretsTest, AnUnsavableFileIsLoggedAndTheSecretStillWorks)
+// Start times count from the boot: a grant saved in another boot names no process of this one.
+TEST_F(BridgeSecretsTest, AGrantFromAnotherBootIsIgnored)
+{
+    ASSERT_TRUE(BridgeSecrets(path()).bind(BridgeSecrets::issue(), self(), 0));
+    QByteArray saved = file();
+    ASSERT_TRUE(saved.startsWith(bootId() + ' '));
+    saved.replace(0, 8, "ffffffff");
+    QFile rewritten(path());
+    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rewritten.write(saved);
+    rewritten.close();
+    EXPECT_TRUE(BridgeSecrets(path()).liveGrants().isEmpty());
+}
+
+TEST_F(BridgeSecretsTest, AnUnsavableFileIsLoggedAndTheGrantStillWorks)
 {
     QFile blocker(home() + "/blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
     BridgeSecrets secrets(home() + "/blocked/bridge-secrets");
-    const QString secret = secrets.issue();
-    EXPECT_TRUE(secrets.accepts(secret.toLatin1()));
+    const QString secret = BridgeSecrets::issue();
+    EXPECT_TRUE(secrets.bind(secret, self(), 0));
+    EXPECT_EQ(secrets.liveGrants().size(), 1);
     EXPECT_TRUE(loggedContaining("bridge secrets not saved"));
     EXPECT_FALSE(loggedContaining(secret));
 }
@@ -72,35 +98,6 @@ TEST_F(BridgeSecretsTest, TheLaunchedProcessTakesItsSecretOutOfItsEnvironment)
     EXPECT_EQ(takeBridgeSecretFromEnvironment(), "abc123");
     EXPECT_FALSE(qEnvironmentVariableIsSet(kBridgeSecretVariable));
     EXPECT_EQ(takeBridgeSecretFromEnvironment(), "");
-}
-
-// Every launch of the loop gets a fresh accepted secret in the environment, and only while it runs.
-TEST_F(BridgeSecretsTest, EachLaunchCarriesAFreshSecretInTheEnvironmentOnly)
-{
-    BridgeSecrets secrets(path());
-    QStringList seen;
-    QObject::connect(&native(), &FakePlatform::called, [&seen](const QString &method) {
-        if (method == "launchApp")
-            seen.append(qEnvironmentVariable(kBridgeSecretVariable));
-    });
-    native().answerInTurn("launchApp", {QVariant(false), QVariant(true)});
-    native().delay("launchApp", 100ms);
-    LaunchLoop loop(4321, [&secrets](QString wsPort) { return launchAppWithBridgeSecret(secrets, wsPort); });
-    auto starting = loop.start();
-    EXPECT_TRUE(qEnvironmentVariableIsSet(kBridgeSecretVariable));
-    advance(100ms);
-    EXPECT_FALSE(qEnvironmentVariableIsSet(kBridgeSecretVariable));
-    advance(1100ms);
-    EXPECT_TRUE(test::waitUntil([&] { return loop.succeeded(); }));
-    EXPECT_FALSE(qEnvironmentVariableIsSet(kBridgeSecretVariable));
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_NE(seen[0], seen[1]);
-    for (const QString &secret : seen) {
-        EXPECT_TRUE(secrets.accepts(secret.toLatin1()));
-        EXPECT_FALSE(loggedContaining(secret));
-        EXPECT_FALSE(consoleHas(secret));
-    }
-    EXPECT_EQ(native().callsOf("launchApp").first().arguments.value("wsPort"), "4321");
 }
 
 }  // namespace
