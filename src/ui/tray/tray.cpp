@@ -94,8 +94,13 @@ void Tray::destroy()
 {
     m_retryTimers.clear();
     m_trayReady = false;
-    m_menu.reset();
-    m_icon.reset();
+    if (m_icon)
+        m_icon->hide();
+    // The menu's own "退出" lands here while the menu is still delivering it: both go once it returns.
+    if (m_menu)
+        m_menu.release()->deleteLater();
+    if (m_icon)
+        m_icon.release()->deleteLater();
 }
 
 void Tray::onActivated(int reason)

@@ -1,5 +1,6 @@
 import QtQuick
 import ZarvoDesk
+import ZarvoDesk.Shell
 
 // The launch screen: shown for 500 ms, then the home screen.
 Rectangle {
@@ -8,9 +9,10 @@ Rectangle {
     color: Theme.background
     signal finished()
 
+    // Counted from when the window shows, so a slow start still shows this screen.
     Timer {
         interval: 500
-        running: true
+        running: Shell.windowShown
         onTriggered: launch.finished()
     }
     SystemBar {
