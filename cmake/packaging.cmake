@@ -85,8 +85,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 #   audioresample, opusenc (plugins-base); ximagesrc, vp8enc, the RTP payloaders, pulsesrc and rtpbin
 #   inside webrtcbin (plugins-good); x264enc (plugins-ugly); webrtcbin with its DTLS, SRTP and SCTP
 #   elements (plugins-bad); nicesrc and nicesink for ICE (gstreamer1.0-nice).
-# - The QML modules the window imports (QtQuick, QtQuick.Window) and those QtQuick pulls in (QtQml with
-#   its Models and WorkerScript). Qt's xcb and offscreen platform plugins and its OpenSSL TLS backend
+# - The QML modules the window imports (QtQuick, QtQuick.Window, QtQuick.Controls with its templates,
+#   QtQuick.Layouts, QtWebEngine) and those QtQuick pulls in (QtQml with its Models and WorkerScript); the
+#   SVG image plugin its pictures need (libqt6svg6, a plugin that shlibdeps cannot see). Qt's xcb and offscreen platform plugins and its OpenSSL TLS backend
 #   ship in libqt6gui6 and libqt6network6, which shlibdeps already names.
 # - ca-certificates: Qt checks the servers' certificates against the system's roots.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -94,12 +95,14 @@ string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
   gstreamer1.0-nice
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-models
-  qml6-module-qtqml-workerscript
+  qml6-module-qtqml-workerscript qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtwebengine libqt6svg6
   ca-certificates)
 # What the agent uses when it is there: systemd runs the service and its logind names the desktop
 # session (asked on the system bus), xdg-open opens the browser, gsettings switches the desktop's visual
-# effects. Without them those features fail with a clear error, so they are recommended, not required.
-string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS systemd xdg-utils libglib2.0-bin)
+# effects; a CJK font shows the window's Chinese text. Without them those features fail with a clear
+# error (or the text falls back to boxes), so they are recommended, not required.
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS systemd xdg-utils libglib2.0-bin fonts-noto-cjk)
 # debhelper's systemd snippets: enable and start on install, stop on removal, forget on purge.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${ZARVO_PACKAGING_BINARY}/postinst ${ZARVO_PACKAGING_SOURCE}/prerm ${ZARVO_PACKAGING_SOURCE}/postrm)
