@@ -12,13 +12,22 @@ constexpr std::array<std::string_view, 6> kSecretMembers = {
     "deskUserPassword", "turnCredential", "credential", "password", "new_password", "secretKey",
 };
 
+// "scheme://user:password@host": a refused server address must not show the password it carried.
+QString maskUrlUserInfo(const QString &text)
+{
+    static const QRegularExpression userInfo(QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.-]*://)[^\s/?#"\\@]+@)"));
+    QString masked = text;
+    masked.replace(userInfo, QStringLiteral("\\1******@"));
+    return masked;
+}
+
 // What is not JSON (or too deep to walk) is masked by pattern: "name" <esc>":" <esc>"value<esc>", where
 // the same run of backslashes escapes both quotes of the value.
 QString maskFragments(const QString &text)
 {
     static const QRegularExpression fragment(QStringLiteral(
         R"((\\*")(deskUserPassword|turnCredential|credential|password|new_password|secretKey)\1\s*:\s*\1(.*?)\1)"));
-    QString masked = text;
+    QString masked = maskUrlUserInfo(text);
     masked.replace(fragment, QStringLiteral(R"(\1\2\1:\1******\1)"));
     return masked;
 }
@@ -36,8 +45,11 @@ Json mask(const Json &value, int level);
 Json maskString(const Json &value, int level)
 {
     const auto &text = value.get_ref<const std::string &>();
-    if (!looksLikeJsonContainer(text))
-        return value;
+    if (!looksLikeJsonContainer(text)) {
+        const QString shown = QString::fromStdString(text);
+        const QString masked = maskUrlUserInfo(shown);
+        return masked == shown ? value : Json(toStd(masked));
+    }
     Json nested = level < kMaxJsonDepth ? parseJsonOrDiscard(text) : Json(Json::value_t::discarded);
     if (nested.is_discarded())
         return Json(toStd(maskFragments(QString::fromStdString(text))));

@@ -21,7 +21,11 @@ TEST(Masking, SecretsVanishAtEveryLevel)
         {R"({"credential":null,"other":"credential"})", R"({"credential":null,"other":"credential"})"},
         {R"(prefix {"deskUserPassword":"pw1","x":1})", R"(prefix {"deskUserPassword":"******","x":1})"},
         {R"(frame: {\"credential\":\"abc\"} end)", R"(frame: {\"credential\":\"******\"} end)"},
-        {"no secrets here", "no secrets here"},
+        {R"({"type":"updateCustomApiServer","data":"{\"api\":\"https://user:pw-9@api.example.test\"}"})",
+         R"({"type":"updateCustomApiServer","data":"{\"api\":\"https://******@api.example.test\"}"})"},
+        {R"({"urls":"turn://u%40d:p%2Fw@127.0.0.1:3478"})", R"({"urls":"turn://******@127.0.0.1:3478"})"},
+        {"refused wss://me:secret@sig.example.test/x", "refused wss://******@sig.example.test/x"},
+        {"no secrets here, mail@example.test", "no secrets here, mail@example.test"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(maskCredentials(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
