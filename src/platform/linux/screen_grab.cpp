@@ -44,7 +44,8 @@ public:
     }
     ~SharedImage()
     {
-        if (m_attached) {
+        // Nothing more is asked of a server that went away: Xlib would wait for it for ever.
+        if (m_attached && !displayLost(m_display)) {
             XShmDetach(m_display, &m_segment);
             XSync(m_display, False);
         }
@@ -89,28 +90,77 @@ ScreenPicture encode(const XImage &image, int quality, double scale)
         scale);
 }
 
+bool sameAddress(const SessionDisplayAddress &a, const SessionDisplayAddress &b)
+{
+    const auto cookieData = [](const SessionDisplayAddress &address) {
+        return address.cookie ? address.cookie->name + ':' + address.cookie->data : QByteArray();
+    };
+    return a.name == b.name && a.cookie.has_value() == b.cookie.has_value() && cookieData(a) == cookieData(b);
+}
+
 }  // namespace
 
-ScreenPicture grabScreenAsWebp(const SessionDisplayAddress &address, int quality, double scale)
+struct ScreenGrabber::Connection {
+    SessionDisplayAddress address;
+    DisplayHandle display;
+    bool sharedMemory = false;
+    std::unique_ptr<SharedImage> image;  // of the screen's size when last grabbed; goes before the display
+    int width = 0;
+    int height = 0;
+};
+
+ScreenGrabber::ScreenGrabber() = default;
+
+ScreenGrabber::~ScreenGrabber() = default;
+
+ScreenPicture ScreenGrabber::grabAsWebp(const SessionDisplayAddress &address, int quality, double scale)
 {
-    const DisplayHandle display = openDisplay(address.name, address.cookie);
-    if (!display)
-        return {{}, QStringLiteral("cannot open the X display ") + QString::fromLocal8Bit(address.name)};
-    const int screen = DefaultScreen(display.get());
-    const int width = DisplayWidth(display.get(), screen);
-    const int height = DisplayHeight(display.get(), screen);
-    int major = 0;
-    int minor = 0;
-    Bool pixmaps = False;
-    std::unique_ptr<SharedImage> shared;
-    if (XShmQueryVersion(display.get(), &major, &minor, &pixmaps))
-        shared = std::make_unique<SharedImage>(display.get(), width, height);
-    if (XImage *image = shared ? shared->grab() : nullptr)
+    ScreenPicture picture = grabOnce(address, quality, scale);
+    // A connection whose server went away is closed on the thread that found it so: Xlib keeps the
+    // connection locked to that thread, and a close from another would wait for ever.
+    if (m_connection && displayLost(m_connection->display.get()))
+        m_connection.reset();
+    return picture;
+}
+
+ScreenPicture ScreenGrabber::grabOnce(const SessionDisplayAddress &address, int quality, double scale)
+{
+    if (m_connection && !sameAddress(m_connection->address, address))
+        m_connection.reset();
+    if (!m_connection) {
+        DisplayHandle display = openDisplay(address.name, address.cookie);
+        if (!display)
+            return {{}, QStringLiteral("cannot open the X display ") + QString::fromLocal8Bit(address.name)};
+        int major = 0;
+        int minor = 0;
+        Bool pixmaps = False;
+        const bool sharedMemory = XShmQueryVersion(display.get(), &major, &minor, &pixmaps);
+        m_connection.reset(new Connection{address, std::move(display), sharedMemory, nullptr, 0, 0});
+    }
+    Connection &connection = *m_connection;
+    Display *display = connection.display.get();
+    // The root window's size now: RandR may have changed it since the connection was made.
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
+        return {{}, QStringLiteral("the X server gave no size of the screen")};
+    if (connection.sharedMemory &&
+        (!connection.image || connection.width != int(width) || connection.height != int(height))) {
+        connection.image.reset();
+        connection.image = std::make_unique<SharedImage>(display, int(width), int(height));
+        connection.width = int(width);
+        connection.height = int(height);
+    }
+    if (XImage *image = connection.image ? connection.image->grab() : nullptr)
         return encode(*image, quality, scale);
-    // Without shared memory: the same picture through the socket, slower.
-    XErrorTrap trap(display.get());
-    const ImageHandle image(XGetImage(display.get(), DefaultRootWindow(display.get()), 0, 0, unsigned(width),
-                                      unsigned(height), AllPlanes, ZPixmap));
+    // Without shared memory (another host, another user): the same picture through the socket, slower.
+    XErrorTrap trap(display);
+    const ImageHandle image(XGetImage(display, DefaultRootWindow(display), 0, 0, width, height, AllPlanes, ZPixmap));
     if (!image || trap.firstError() != 0)
         return {{}, QStringLiteral("the X server gave no picture of the screen")};
     return encode(*image, quality, scale);

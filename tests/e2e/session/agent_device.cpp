@@ -45,8 +45,13 @@ QString AgentDevice::writeDeploymentFile(const MediaStage &stage)
     // Root's alone, as /etc/zarvodesk/deployment.json is: the UI process gets the settings from the service.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return {};
+    // The local service plays the API host: its UDP side channel and its picture storage too.
     file.write(QByteArray::fromStdString(Json{{"apiBaseUrl", stage.devserver.apiUrl().toStdString()},
                                               {"signallingUrl", stage.devserver.signallingUrl().toStdString()},
+                                              {"apiHost", "127.0.0.1"},
+                                              {"udpPort", std::to_string(stage.devserver.udpPort())},
+                                              {"imageCdnHost", stage.devserver.cdnHost().toStdString()},
+                                              {"extraCaFile", stage.devserver.caFile().toStdString()},
                                               {"signSecret", MediaStage::kSigningSecret},
                                               {"payloadKey", MediaStage::kPayloadKey}}
                                              .dump()));

@@ -51,5 +51,19 @@ TEST_F(CaptureTest, ALostServerGivesAFailedEvent)
     EXPECT_TRUE(events().first()["data"].toList().isEmpty());
 }
 
+TEST_F(CaptureTest, AServerGoneAfterAPictureGivesAFailedEvent)
+{
+    test::run(channel().captureScreen(50, 0.5));
+    ASSERT_TRUE(test::waitUntil([&] { return events().size() == 1; }, std::chrono::seconds(10)));
+    ASSERT_EQ(events().first()["code"], 0);
+    stopServer();
+    for (int picture = 2; picture <= 3; ++picture) {
+        test::run(channel().captureScreen(50, 0.5));
+        ASSERT_TRUE(test::waitUntil([&] { return events().size() == picture; }, std::chrono::seconds(10)));
+        EXPECT_NE(events().last()["code"], 0);
+        EXPECT_FALSE(events().last()["message"].toString().isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace zarvo
