@@ -15,6 +15,8 @@ AgentProcess::AgentProcess(QString program, QProcess::ProcessChannelMode channel
     for (const char *name :
          {"DISPLAY", "WAYLAND_DISPLAY", "ZARVODESK_SERVICE_MANAGER", "INVOCATION_ID", "QT_QPA_PLATFORM"})
         m_environment.remove(QString::fromLatin1(name));
+    // Its UDP side channel goes to this machine, never to the built-in API host.
+    m_environment.insert(QStringLiteral("ZARVODESK_API_HOST"), QStringLiteral("127.0.0.1"));
     setHome(m_home.path());
     m_process.setProcessChannelMode(channels);
 }
