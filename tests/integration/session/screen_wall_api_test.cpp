@@ -1,9 +1,12 @@
-// Screen-wall pictures by "cdn" against a scripted API server: the credential lock, the failure texts
-// and the report. Time is the manual clock's; the server answers at once.
+// The screen wall against a scripted API server: the configuration fetched, pictures by "cdn" (the
+// credential lock, the failure texts, the report) and by "http". Time is the manual clock's; the server
+// answers at once.
 #include "../net/local_http_server.h"
 #include "core/controller.h"
 #include "deployment_override.h"
 #include "devserver_process.h"
+#include "session/screen_wall.h"
+#include "session/screen_wall_control.h"
 #include "session/screen_wall_publisher.h"
 #include "session/session_context.h"
 #include "session/udp_channel.h"
@@ -19,10 +22,22 @@ using namespace std::chrono_literals;
 
 constexpr char kStsPath[] = "/tencentcloud_cos/screenwall_sts";
 constexpr char kReportPath[] = "/screen_wall/set_img";
+constexpr char kConfigPath[] = "/screen_wall/config";
 
-class ScreenWallUploadTest : public AgentTest {
+// The failure text of an upload, "" when it succeeded.
+QString failureOf(QCoro::Task<> upload)
+{
+    try {
+        run(std::move(upload));
+    } catch (const UploadFailure &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return {};
+}
+
+class ScreenWallApiTest : public AgentTest {
 protected:
-    ScreenWallUploadTest()
+    ScreenWallApiTest()
     {
         store().apiServer.set({{"api", api.url()}});
         store().deskUserUuid.set("AB12CD34");
@@ -52,25 +67,65 @@ protected:
     SessionContext context{store()};
     UdpChannel udp{store(), {}};
     ScreenWallPublisher publisher{context, udp};
+    ScreenWallControl control{context.view};
+    ScreenWall wall{context, control};
 };
 
-TEST_F(ScreenWallUploadTest, ARefusedCredentialRequestStopsUploadsAndReportsFor60Seconds)
+TEST_F(ScreenWallApiTest, TheFetchedConfigurationIsAppliedAndARefusalTurnsTheWallOff)
+{
+    store().isSystemRun.set(true);
+    api.answerPath(kConfigPath, 200, R"({"code":200,"data":{"setimg":"udp","delay":500,"scale":"20"}})");
+    control.startHandleScreenWallConfig();
+    run(wall.handleFetchScreenWallConfig());
+    ASSERT_EQ(requestsFor(kConfigPath).size(), 1);
+    EXPECT_EQ(requestsFor(kConfigPath).first().query(), (QList<QPair<QString, QString>>{{"uuid", "AB12CD34"}}));
+    EXPECT_EQ(store().screenWallSetimg.get(), "udp");
+    EXPECT_EQ(store().screenWallDelay.get(), 500);
+    EXPECT_EQ(store().screenWallScale.get(), 10);
+    advance(300ms);
+    EXPECT_TRUE(wall.capturing());
+
+    api.answerPath(kConfigPath, 200, R"({"code":404,"data":null,"msg":"unknown device code"})");
+    run(wall.handleFetchScreenWallConfig());
+    EXPECT_EQ(store().screenWallSetimg.get(), "none");
+    EXPECT_FALSE(control.screenWallActive());
+    EXPECT_FALSE(wall.capturing());
+}
+
+TEST_F(ScreenWallApiTest, AFetchWithoutAnAnswerChangesNothing)
+{
+    store().isSystemRun.set(true);
+    store().apiServer.set({{"api", QStringLiteral("http://127.0.0.1:1")}});
+    control.startHandleScreenWallConfig();
+    wall.handleScreenWallConfigData({{"setimg", "http"}});
+    advance(300ms);
+    run(wall.handleFetchScreenWallConfig());
+    EXPECT_TRUE(consoleHas("handleFetchScreenWallConfig"));
+    EXPECT_EQ(store().screenWallSetimg.get(), "http");
+    EXPECT_TRUE(control.screenWallActive());
+    EXPECT_TRUE(wall.capturing());
+}
+
+TEST_F(ScreenWallApiTest, ARefusedCredentialRequestStopsUploadsAndReportsFor60Seconds)
 {
     api.answerPath(kStsPath, 200, R"({"code":403,"data":null,"msg":"wrong password"})");
     publish("RIFF1");
     ASSERT_EQ(requestsFor(kStsPath).size(), 1);
     EXPECT_TRUE(consoleHas("getStsDirectSign fail"));
     EXPECT_TRUE(publisher.upload().cosStsLock());
+    ScreenWallUpload upload(store());
+    EXPECT_EQ(failureOf(upload.upload("RIFF", "screenwall/AB12CD34/x.jpg")), "getStsDirectSign fail");
+    EXPECT_EQ(failureOf(upload.upload("RIFF", "screenwall/AB12CD34/y.jpg")), "getTencentcloudCosStsLock");
 
     advance(59s);
     publish("RIFF2");
     publish(QByteArray());
-    EXPECT_EQ(api.requests().size(), 1) << "neither asked nor reported within the minute";
+    EXPECT_EQ(api.requests().size(), 2) << "neither asked nor reported within the minute";
 
     advance(1s);
     EXPECT_FALSE(publisher.upload().cosStsLock());
     publish("RIFF3");
-    EXPECT_EQ(requestsFor(kStsPath).size(), 2);
+    EXPECT_EQ(requestsFor(kStsPath).size(), 3);
     EXPECT_TRUE(requestsFor(kReportPath).isEmpty());
 
     // A request that gets no answer at all locks the same way.
@@ -80,7 +135,7 @@ TEST_F(ScreenWallUploadTest, ARefusedCredentialRequestStopsUploadsAndReportsFor6
     EXPECT_TRUE(publisher.upload().cosStsLock());
 }
 
-TEST_F(ScreenWallUploadTest, TheCredentialsAreAskedForTheObjectKeyOfThisMoment)
+TEST_F(ScreenWallApiTest, TheCredentialsAreAskedForTheObjectKeyOfThisMoment)
 {
     api.answerPath(kStsPath, 200, R"({"code":403,"data":null,"msg":"no"})");
     const QString day = QDateTime::fromMSecsSinceEpoch(clock().nowMs()).toString("yyyy/MM/dd/hh-mm-ss");
@@ -98,7 +153,7 @@ TEST_F(ScreenWallUploadTest, TheCredentialsAreAskedForTheObjectKeyOfThisMoment)
     EXPECT_EQ(screenWallPictureAddress("screenwall/A/x.jpg"), "https://img.test/zarvo-desk/img/screenwall/A/x.jpg");
 }
 
-TEST_F(ScreenWallUploadTest, UnusableCredentialsOrAFailedPutReportNothing)
+TEST_F(ScreenWallApiTest, UnusableCredentialsOrAFailedPutReportNothing)
 {
     const struct {
         Json data;
@@ -122,7 +177,7 @@ TEST_F(ScreenWallUploadTest, UnusableCredentialsOrAFailedPutReportNothing)
     EXPECT_TRUE(requestsFor(kReportPath).isEmpty());
 }
 
-TEST_F(ScreenWallUploadTest, AnEmptyPictureReportsAnEmptyAddressWithoutUploading)
+TEST_F(ScreenWallApiTest, AnEmptyPictureReportsAnEmptyAddressWithoutUploading)
 {
     publish(QByteArray());
     ASSERT_EQ(api.requests().size(), 1);
@@ -130,7 +185,7 @@ TEST_F(ScreenWallUploadTest, AnEmptyPictureReportsAnEmptyAddressWithoutUploading
     EXPECT_EQ(api.requests().first().body, R"({"uuid":"AB12CD34","password":"pass1234","base64":"","url":""})");
 }
 
-TEST_F(ScreenWallUploadTest, APutTheStorageRefusesIsNotReported)
+TEST_F(ScreenWallApiTest, APutTheStorageRefusesIsNotReported)
 {
     DevserverProcess storage;
     storage.start();
@@ -149,7 +204,7 @@ TEST_F(ScreenWallUploadTest, APutTheStorageRefusesIsNotReported)
     EXPECT_TRUE(requestsFor(kReportPath).isEmpty());
 }
 
-TEST_F(ScreenWallUploadTest, HttpReportsThePictureItself)
+TEST_F(ScreenWallApiTest, HttpReportsThePictureItself)
 {
     store().screenWallSetimg.set("http");
     publish("\x01\x02");
