@@ -1,5 +1,13 @@
 # Warnings, sanitizers and fuzzing instrumentation for every target of the project.
-add_compile_options(-Wall -Wextra)
+
+# Every target here is the project's own code (src, tests, bench); libraries come in as system headers,
+# which are not warned about. The code Qt generates (moc, QML caches) compiles clean with this list too.
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wconversion -Wold-style-cast)
+# Off by default so that another compiler's new warnings do not stop a build; the test command sets it.
+option(ZARVO_WERROR "Treat compiler warnings as errors" OFF)
+if(ZARVO_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(ZARVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

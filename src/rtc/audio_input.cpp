@@ -41,12 +41,12 @@ QString lastMicrophone()
             continue;
         if (GstElement *element = gst_device_create_element(device, nullptr)) {
             gst_object_ref_sink(element);
-            gchar *device = nullptr;
+            gchar *deviceName = nullptr;
             if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "device"))
-                g_object_get(element, "device", &device, nullptr);
-            if (device)
-                name = QString::fromUtf8(device);
-            g_free(device);
+                g_object_get(element, "device", &deviceName, nullptr);
+            if (deviceName)
+                name = QString::fromUtf8(deviceName);
+            g_free(deviceName);
             gst_object_unref(element);
         }
     }

@@ -84,7 +84,7 @@ bool WebrtcbinDataChannel::send(const QByteArray &data)
 {
     if (m_state != DataChannelState::Open)
         return false;
-    GBytes *bytes = g_bytes_new(data.constData(), data.size());
+    GBytes *bytes = g_bytes_new(data.constData(), static_cast<gsize>(data.size()));
     GError *error = nullptr;
     const bool sent = gst_webrtc_data_channel_send_data_full(m_channel.get(), bytes, &error);
     g_bytes_unref(bytes);

@@ -89,7 +89,7 @@ unsigned long keysymForVirtualKey(int virtualKey)
     }
     for (const auto &[code, keysym] : kSingles) {
         if (code == virtualKey)
-            return keysym;
+            return static_cast<unsigned long>(keysym);
     }
     return NoSymbol;
 }

@@ -27,7 +27,7 @@ public:
     bool waitUntilOnline(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Lines the service process printed, for checks and failure messages.
     QString output() { return m_service.output(); }
-    int countInOutput(const QString &fragment) { return output().count(fragment); }
+    int countInOutput(const QString &fragment) { return int(output().count(fragment)); }
     // The service process's resident memory in KiB (0 when it is not running).
     qint64 residentKiB() const;
     // The UI processes this service launched.
