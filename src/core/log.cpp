@@ -4,7 +4,6 @@
 #include "clock.h"
 #include "controller.h"
 #include "date_time.h"
-#include "platform/zarvo_simulator_platform.h"
 
 #include <cstdio>
 
@@ -23,10 +22,16 @@ QString now()
     return formatDateTime(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
 }
 
-QCoro::Task<> writeLogToNative(QString line)
+LogFileWriter &logFileWriter()
+{
+    static LogFileWriter writer;
+    return writer;
+}
+
+QCoro::Task<> writeLogToFile(LogFileWriter writer, QString line)
 {
     try {
-        co_await ZarvoSimulatorPlatform::instance().writeLog(line);
+        co_await writer(std::move(line));
     } catch (const std::exception &error) {
         zarvoPrint(QStringLiteral("Error encoding message: ") + QString::fromUtf8(error.what()));
     }
@@ -51,6 +56,11 @@ QString wellFormed(const QString &text)
 }
 
 }  // namespace
+
+void setLogFileWriter(LogFileWriter writer)
+{
+    logFileWriter() = std::move(writer);
+}
 
 void setConsoleSink(ConsoleSink sink)
 {
@@ -86,7 +96,8 @@ void insertLog(const QString &message, LogOptions options)
 
 void writeLog(const QString &line)
 {
-    detach(writeLogToNative(wellFormed(line)));
+    if (const LogFileWriter &writer = logFileWriter())
+        detach(writeLogToFile(writer, wellFormed(line)));
 }
 
 }  // namespace zarvo

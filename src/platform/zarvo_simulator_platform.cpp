@@ -1,5 +1,7 @@
 #include "zarvo_simulator_platform.h"
 
+#include "core/log.h"
+
 namespace zarvo {
 
 namespace {
@@ -49,6 +51,7 @@ ZarvoSimulatorPlatform &ZarvoSimulatorPlatform::instance()
 void ZarvoSimulatorPlatform::setInstance(ZarvoSimulatorPlatform *platform)
 {
     installedPlatform() = platform;
+    setLogFileWriter([](QString line) { return instance().writeLog(std::move(line)); });
 }
 
 QCoro::Task<> ZarvoSimulatorPlatform::call(QString method, QVariantMap arguments)

@@ -29,7 +29,8 @@ public:
 
     // The process-wide default instance. Until one is installed, every call is a NativeError.
     static ZarvoSimulatorPlatform &instance();
-    // Installs the default instance (nullptr uninstalls). The caller keeps ownership.
+    // Installs the default instance (nullptr uninstalls) and makes the default instance the writer of
+    // the log file (core/log.h). The caller keeps ownership.
     static void setInstance(ZarvoSimulatorPlatform *platform);
 
     // One native method call. Throws NativeError for the native side's failures.
