@@ -61,7 +61,7 @@ QCoro::Task<std::optional<SessionDescription>> RTCClass::handleOffer(double maxB
 {
     if (!m_peerConnection)
         co_return std::nullopt;
-    QPointer<RTCClass> alive(this);
+    const auto alive = m_lifetime.token();
     try {
         const SessionDescription offer = co_await m_peerConnection->createOffer();
         zarvoPrint(QStringLiteral("创建offer成功"), offer.sdp);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/lifetime_guard.h"
 #include "peer_connection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -73,6 +73,7 @@ private:
     QList<DataChannelPtr> m_peerChannels;
     std::optional<DataChannelState> m_dataChannelState;
     QStringList m_heldFrames;
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo::rtc

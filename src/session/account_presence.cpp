@@ -28,11 +28,6 @@ AccountPresence::AccountPresence(SessionContext &context, SignallingEvents &even
 {
 }
 
-AccountPresence::~AccountPresence()
-{
-    *m_alive = false;
-}
-
 void AccountPresence::retryUserCacheLater()
 {
     m_userCacheRetry = Clock::instance().callAfter(kRetryDelay, [this] { detach(handleUserCache()); });
@@ -45,7 +40,7 @@ QCoro::Task<> AccountPresence::handleUserCache()
         retryUserCacheLater();  // the UI waits for the bridge before it can hand the account on
         co_return;
     }
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     try {
         Preferences &preferences = Preferences::instance();
         const QString uuid = preferences.read(CacheKey::deskUserUuid).value_or(QString());
@@ -58,7 +53,7 @@ QCoro::Task<> AccountPresence::handleUserCache()
             co_return;
         }
         const Json answer = co_await UserApi::fetchDeskUserLogin(uuid, password);
-        if (!*alive)
+        if (!alive)
             co_return;
         if (apiCode(answer) != 200) {
             store.verifyAccountErr.set(true);
@@ -68,7 +63,7 @@ QCoro::Task<> AccountPresence::handleUserCache()
         store.verifyAccountErr.set(false);
         co_await preferences.write(CacheKey::deskUserUuid, uuid);
         co_await preferences.write(CacheKey::deskUserPassword, password);
-        if (!*alive)
+        if (!alive)
             co_return;
         m_context.roomId = uuid;
         emit m_context.view.refreshRequested();
@@ -80,7 +75,7 @@ QCoro::Task<> AccountPresence::handleUserCache()
         webSocketClientSend(makeBridgeFrame(QStringLiteral("handleInitWs"), dumpCompact(account), true));
         co_await handleLoginRecord();
     } catch (const std::exception &error) {
-        if (!*alive)
+        if (!alive)
             co_return;
         zarvoPrint(QStringLiteral("handleUserCache捕获错误"));
         zarvoPrint(QString::fromUtf8(error.what()));
@@ -156,9 +151,9 @@ QCoro::Task<> AccountPresence::handleResetUser()
         detach(m_events.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver()));
     m_context.rtcMap.clear();
     handleShowRtcMap(m_context);
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     co_await handleUserCache();
-    if (!*alive)
+    if (!alive)
         co_return;
     handleKeepAlive();
     emit m_context.view.refreshRequested();

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
 #include "signalling/ws_class.h"
 
 #include <QCoroTask>
-
-#include <memory>
 
 namespace zarvo {
 
@@ -18,7 +17,6 @@ class SignallingEvents;
 class AccountPresence {
 public:
     AccountPresence(SessionContext &context, SignallingEvents &events);
-    ~AccountPresence();
 
     QCoro::Task<> handleUserCache();
     QCoro::Task<> handleLoginRecord();
@@ -36,7 +34,7 @@ private:
     SessionContext &m_context;
     SignallingEvents &m_events;
     Timer m_userCacheRetry;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo

@@ -62,11 +62,6 @@ RemoteSessions::RemoteSessions(SessionContext &context, SessionCleanup &cleanup)
 {
 }
 
-RemoteSessions::~RemoteSessions()
-{
-    *m_alive = false;
-}
-
 void RemoteSessions::registerHandlers(const WsClass::Socket &socket)
 {
     socket->on(QStringLiteral("startRtcResult"),
@@ -210,10 +205,10 @@ QCoro::Task<> RemoteSessions::handleStream(QString display)
 {
     // A session that starts while another one captures waits for that capture instead of
     // capturing every screen a second time.
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     while (m_capturing) {
         co_await NextWake(m_streamsCaptured);
-        if (!*alive)
+        if (!alive)
             co_return;
     }
     if (!m_context.screenStreams.isEmpty())
@@ -227,7 +222,7 @@ QCoro::Task<> RemoteSessions::handleStream(QString display)
     settings.displayName = display;
     m_capturing = true;
     auto captured = co_await rtc::captureScreenStreams(monitors, settings);
-    if (!*alive)
+    if (!alive)
         co_return;
     m_context.screenStreams = std::move(captured);
     m_capturing = false;

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/lifetime_guard.h"
 #include "core/wake_signal.h"
 #include "rtc/data_channel.h"
 #include "rtc/peer_connection.h"
@@ -10,7 +11,6 @@
 #include <QCoroTask>
 
 #include <map>
-#include <memory>
 #include <optional>
 
 namespace zarvo {
@@ -26,7 +26,6 @@ public:
     static constexpr std::chrono::seconds kSessionTimeout{30};
 
     RemoteSessions(SessionContext &context, SessionCleanup &cleanup);
-    ~RemoteSessions();
     RemoteSessions(const RemoteSessions &) = delete;
     RemoteSessions &operator=(const RemoteSessions &) = delete;
 
@@ -69,7 +68,7 @@ private:
     std::map<QString, Timer> m_sessionTimeouts;
     bool m_capturing = false;
     WakeSignal m_streamsCaptured;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo

@@ -2,11 +2,10 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/lifetime_guard.h"
 #include "signalling/ws_class.h"
 
 #include <QCoroTask>
-
-#include <memory>
 
 namespace zarvo {
 
@@ -20,7 +19,6 @@ class RemoteSessions;
 class SignallingEvents {
 public:
     SignallingEvents(SessionContext &context, SessionCleanup &cleanup, RemoteSessions &sessions);
-    ~SignallingEvents();
 
     // Registers every handler (and the catch-all) on a new connection.
     void handleWsOnEvent(const WsClass::Socket &socket);
@@ -41,7 +39,7 @@ private:
     SessionCleanup &m_cleanup;
     RemoteSessions &m_sessions;
     Timer m_turnRetry;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo

@@ -93,12 +93,12 @@ QCoro::Task<> SignallingEvents::handleWsMessage(Json payload)
 
 QCoro::Task<> SignallingEvents::handleTurnServer()
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     Controller &store = m_context.store;
     try {
         const Json answer =
             co_await DeskConfigApi::fetchDeskConfigRtcConfig(store.deskUserUuid.get(), store.deskUserPassword.get());
-        if (!*alive)
+        if (!alive)
             co_return;
         const Json data = answer.is_object() ? answer.value("data", Json()) : Json();
         if (apiCode(answer) != 200 || data.is_null() || data == Json("")) {
@@ -113,7 +113,7 @@ QCoro::Task<> SignallingEvents::handleTurnServer()
                                          {QStringLiteral("credential"), requiredText(turn, "credential")}});
         emit m_context.view.refreshRequested();
     } catch (const std::exception &error) {
-        if (!*alive)
+        if (!alive)
             co_return;
         zarvoPrint(QString::fromUtf8(error.what()));
         retryTurnServerLater();

@@ -56,7 +56,6 @@ SocketIoClient::SocketIoClient(Options options) : m_options(std::move(options)),
 
 SocketIoClient::~SocketIoClient()
 {
-    *m_alive = false;
     QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
     m_socket->abort();
     m_socket->deleteLater();
@@ -173,11 +172,11 @@ void SocketIoClient::handleSocketPacket(const SocketPacket &packet)
 
 void SocketIoClient::dispatchEvent(const QString &event, const Json &arguments)
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     const auto anyListeners = m_anyListeners;
     for (const auto &listener : anyListeners) {
         callListener(event, listener, event, arguments);
-        if (!*alive)
+        if (!alive)
             return;
     }
     const auto found = m_eventListeners.find(event);
@@ -186,7 +185,7 @@ void SocketIoClient::dispatchEvent(const QString &event, const Json &arguments)
     const auto listeners = found->second;
     for (const auto &listener : listeners) {
         callListener(event, listener, arguments);
-        if (!*alive)
+        if (!alive)
             return;
     }
 }

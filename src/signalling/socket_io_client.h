@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/lifetime_guard.h"
 #include "packet_codec.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 class QWebSocket;
@@ -88,13 +88,13 @@ private:
     Timer m_connectTimer;
     Timer m_pingWatchdog;
     QStringList m_pending;  // frames emitted before the connection was made
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     ConnectListener m_onConnect;
     CloseListener m_onDisconnect;
     CloseListener m_onError;
     std::map<QString, std::vector<EventListener>> m_eventListeners;
     std::vector<AnyListener> m_anyListeners;
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo::socketio
