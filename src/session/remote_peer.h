@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/json.h"
+#include "rtc/webrtc_types.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace zarvo {
 
@@ -14,7 +17,8 @@ class PeerConnection;
 }
 
 // What the session machinery needs of one live remote session (a peer connection with its data
-// channel). The WebRTC layer provides it; tests use fakes.
+// channel): the offer and answer, the controller's candidates, messages and the end. The WebRTC layer
+// provides it; tests use fakes.
 class RemotePeer {
 public:
     virtual ~RemotePeer() = default;
@@ -25,6 +29,12 @@ public:
     // Sends one data-channel message {msgType, requestId, data}; dropped while the channel is not open.
     virtual void handleDataChannelSend(const QString &msgType, const QString &requestId, const Json &data) = 0;
     virtual void close() = 0;
+    // The local offer, set as the local description; nothing on failure.
+    virtual QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(double maxBitrate) = 0;
+    // The controller's answer; whether it was applied.
+    virtual QCoro::Task<bool> handleAnswer(QString sdp, double maxBitrate) = 0;
+    // One of the controller's candidates; whether it was added.
+    virtual QCoro::Task<bool> handleAddIceCandidate(rtc::IceCandidate candidate) = 0;
     // The peer connection whose senders stream tuning rewrites; none for a session without media.
     virtual rtc::PeerConnection *peerConnection() const { return nullptr; }
 };

@@ -241,8 +241,8 @@ QCoro::Task<std::optional<rtc::SessionDescription>> RemoteSessions::handleOffer(
 {
     std::optional<rtc::SessionDescription> offer;
     if (const auto session = m_context.rtcMap.find(sender); session != m_context.rtcMap.end()) {
-        const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
-        offer = co_await peer->rtc().handleOffer(offerBitrate());
+        const std::shared_ptr<RemotePeer> peer = session->second;
+        offer = co_await peer->handleOffer(offerBitrate());
     }
     if (!offer) {
         zarvoPrint(QStringLiteral("handleOffer错误"));
@@ -257,8 +257,8 @@ QCoro::Task<> RemoteSessions::handleWsNativeWebRtcAnswer(Json payload)
     const auto session = m_context.rtcMap.find(textOf(payload, "sender"));
     if (session == m_context.rtcMap.end())
         co_return;
-    const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
-    if (co_await peer->rtc().handleAnswer(textOf(memberOf(payload, "sdp"), "sdp"), offerBitrate()))
+    const std::shared_ptr<RemotePeer> peer = session->second;
+    if (co_await peer->handleAnswer(textOf(memberOf(payload, "sdp"), "sdp"), offerBitrate()))
         zarvoPrint(QStringLiteral("设置answer成功"));
 }
 
@@ -268,8 +268,8 @@ QCoro::Task<> RemoteSessions::handleWsNativeWebRtcCandidate(Json payload)
     const auto session = m_context.rtcMap.find(textOf(payload, "sender"));
     if (session == m_context.rtcMap.end())
         co_return;
-    const auto peer = std::static_pointer_cast<RtcRemotePeer>(session->second);
-    co_await peer->rtc().handleAddIceCandidate(candidateOf(memberOf(payload, "candidate")));
+    const std::shared_ptr<RemotePeer> peer = session->second;
+    co_await peer->handleAddIceCandidate(candidateOf(memberOf(payload, "candidate")));
 }
 
 void RemoteSessions::armSessionTimeout(const QString &sender)

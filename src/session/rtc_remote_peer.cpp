@@ -20,4 +20,19 @@ void RtcRemotePeer::handleDataChannelSend(const QString &msgType, const QString 
     m_rtc->handleDataChannelSend(msgType, requestId, data);
 }
 
+QCoro::Task<std::optional<rtc::SessionDescription>> RtcRemotePeer::handleOffer(double maxBitrate)
+{
+    return m_rtc->handleOffer(maxBitrate);
+}
+
+QCoro::Task<bool> RtcRemotePeer::handleAnswer(QString sdp, double maxBitrate)
+{
+    return m_rtc->handleAnswer(std::move(sdp), maxBitrate);
+}
+
+QCoro::Task<bool> RtcRemotePeer::handleAddIceCandidate(rtc::IceCandidate candidate)
+{
+    return m_rtc->handleAddIceCandidate(std::move(candidate));
+}
+
 }  // namespace zarvo

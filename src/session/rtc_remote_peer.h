@@ -20,9 +20,10 @@ public:
     bool dataChannelOpen() const override;
     void handleDataChannelSend(const QString &msgType, const QString &requestId, const Json &data) override;
     void close() override { m_rtc->close(); }
+    QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(double maxBitrate) override;
+    QCoro::Task<bool> handleAnswer(QString sdp, double maxBitrate) override;
+    QCoro::Task<bool> handleAddIceCandidate(rtc::IceCandidate candidate) override;
     rtc::PeerConnection *peerConnection() const override { return m_rtc->peerConnection(); }
-
-    rtc::RTCClass &rtc() const { return *m_rtc; }
 
 private:
     std::unique_ptr<rtc::RTCClass> m_rtc;
