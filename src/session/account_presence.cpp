@@ -4,9 +4,14 @@
 #include "bridge/bridge_client.h"
 #include "bridge/bridge_message.h"
 #include "core/async.h"
+#include "core/clock.h"
 #include "core/controller.h"
+#include "core/date_time.h"
 #include "core/log.h"
 #include "core/preferences.h"
+#include "device_info.h"
+#include "json_members.h"
+#include "net/login_record_api.h"
 #include "net/user_api.h"
 #include "net/ws_api.h"
 #include "session_context.h"
@@ -19,8 +24,16 @@
 namespace zarvo {
 
 namespace {
+
 constexpr auto kRetryDelay = std::chrono::seconds(1);
 constexpr auto kKeepAlivePeriod = std::chrono::seconds(6);
+
+QString today()
+{
+    const DayRange day = dateStartAndEnd(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
+    return formatDateTime(day.start).left(10);
+}
+
 }  // namespace
 
 AccountPresence::AccountPresence(SessionContext &context, SignallingEvents &events)
@@ -83,6 +96,28 @@ QCoro::Task<> AccountPresence::handleUserCache()
     }
 }
 
+QCoro::Task<> AccountPresence::handleLoginRecord()
+{
+    try {
+        Preferences &preferences = Preferences::instance();
+        const QString date = today();
+        const QString lock = preferences.read(CacheKey::todaylock).value_or(QString());
+        const Json info = getDeviceInfo();
+        LoginRecord record{m_context.store.deskUserUuid.get(), textOf(info, "system"), textOf(info, "brand"),
+                           textOf(info, "model"), std::nullopt};
+        if (lock.isEmpty()) {
+            record.userAgent = dumpCompact(info);
+            co_await LoginRecordApi::fetchLoginRecordCreate(record);
+            co_await preferences.write(CacheKey::todaylock, date);
+        } else if (lock != date) {
+            co_await preferences.write(CacheKey::todaylock, date);
+            co_await LoginRecordApi::fetchLoginRecordCreate(record);
+        }
+    } catch (const std::exception &error) {
+        zarvoPrint(QString::fromUtf8(error.what()));
+    }
+}
+
 void AccountPresence::handleInitWs()
 {
     Controller &store = m_context.store;
@@ -108,7 +143,7 @@ void AccountPresence::onConnect(const WsClass::Socket &socket)
     m_events.handleWsOnEvent(socket);
     emit m_context.view.refreshRequested();
     handleKeepAlive();
-    detach(m_events.handleTurnServer());
+    detach(m_events.turnSettings().handleTurnServer());
 }
 
 void AccountPresence::onClose()

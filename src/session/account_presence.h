@@ -19,6 +19,8 @@ public:
     AccountPresence(SessionContext &context, SignallingEvents &events);
 
     QCoro::Task<> handleUserCache();
+    // One login record a calendar day; the first record of an installation carries the whole device
+    // information.
     QCoro::Task<> handleLoginRecord();
     void handleInitWs();
     void handleKeepAlive();

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/lifetime_guard.h"
 #include "signalling/ws_class.h"
+#include "turn_settings.h"
 
 #include <QCoroTask>
 
@@ -14,17 +15,15 @@ class SessionCleanup;
 class RemoteSessions;
 
 // What the signalling server sends, and ending sessions from this side: the event handlers of each
-// new connection, the TURN settings and their verification, leave and break, and the session list the
-// UI shows.
+// new connection (the TURN settings' among them), leave and break, and the session list the UI shows.
 class SignallingEvents {
 public:
     SignallingEvents(SessionContext &context, SessionCleanup &cleanup, RemoteSessions &sessions);
 
     // Registers every handler (and the catch-all) on a new connection.
     void handleWsOnEvent(const WsClass::Socket &socket);
+    TurnSettings &turnSettings() { return m_turn; }
 
-    QCoro::Task<> handleWsMessage(Json payload);
-    QCoro::Task<> handleTurnServer();
     void handleWsLeaveRemoteResult(const Json &payload);
     QCoro::Task<> handleWsBreakRemote(QString remoteDeskUserUuid, QString key, QString breakMsg = {});
     QCoro::Task<> handleFetchWsBreakRemote(QString remoteDeskUserUuid, QString key, QString breakMsg = {});
@@ -32,13 +31,12 @@ public:
     QCoro::Task<> handleWsPhoneRemoveGlobalMaskResult(Json payload);
 
 private:
-    void retryTurnServerLater();
     void dispatchCommand(const QString &event, const Json &arguments);
 
     SessionContext &m_context;
     SessionCleanup &m_cleanup;
     RemoteSessions &m_sessions;
-    Timer m_turnRetry;
+    TurnSettings m_turn{m_context};
     LifetimeGuard m_lifetime;
 };
 

@@ -1,4 +1,5 @@
-// The TURN settings the server hands out, and its check that this device uses the right ones.
+#include "turn_settings.h"
+
 #include "api_answer.h"
 #include "core/async.h"
 #include "core/client_identity.h"
@@ -12,7 +13,6 @@
 #include "net/ws_api.h"
 #include "screen_info.h"
 #include "session_context.h"
-#include "signalling_events.h"
 
 namespace zarvo {
 
@@ -59,7 +59,7 @@ bool turnServerVerified(const Json &data, const TurnServer &inForce)
 
 }  // namespace
 
-QCoro::Task<> SignallingEvents::handleWsMessage(Json payload)
+QCoro::Task<> TurnSettings::handleWsMessage(Json payload)
 {
     zarvoPrint(QStringLiteral("===message==="), dumpCompact(maskCredentials(payload)));
     const Json data = payload.is_object() ? payload.value("data", Json()) : Json();
@@ -91,7 +91,7 @@ QCoro::Task<> SignallingEvents::handleWsMessage(Json payload)
     }
 }
 
-QCoro::Task<> SignallingEvents::handleTurnServer()
+QCoro::Task<> TurnSettings::handleTurnServer()
 {
     const auto alive = m_lifetime.token();
     Controller &store = m_context.store;
@@ -120,7 +120,7 @@ QCoro::Task<> SignallingEvents::handleTurnServer()
     }
 }
 
-void SignallingEvents::retryTurnServerLater()
+void TurnSettings::retryTurnServerLater()
 {
     m_turnRetry = Clock::instance().callAfter(kRetryDelay, [this] { detach(handleTurnServer()); });
 }
