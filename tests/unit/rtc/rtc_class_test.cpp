@@ -1,4 +1,4 @@
-#include "fake_webrtc.h"
+#include "rtc/fake/fake_peer_connection.h"
 #include "rtc/rtc_class.h"
 #include "test_environment.h"
 #include "wait.h"
@@ -7,9 +7,6 @@
 
 namespace zarvo::rtc {
 namespace {
-
-using test::FakeDataChannel;
-using test::FakePeerConnection;
 
 class RTCClassTest : public zarvo::test::AgentTest {
 protected:

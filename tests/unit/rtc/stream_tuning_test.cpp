@@ -1,13 +1,10 @@
-#include "fake_webrtc.h"
+#include "rtc/fake/fake_peer_connection.h"
 #include "rtc/stream_tuning.h"
 #include "test_environment.h"
 #include "wait.h"
 
 namespace zarvo::rtc {
 namespace {
-
-using test::FakePeerConnection;
-using test::FakeRtpSender;
 
 QVariantMap screenRecord(int id, int width, int height, double scale)
 {

@@ -243,7 +243,7 @@ TEST_F(CommandDispatchTest, LastSessionEndReleasesHeldKeysAndButtons)
     command(Json::parse(R"({"type":"mouseRightButtonPress"})"));
     command(Json::parse(R"({"type":"mouseRightButtonRelease"})"));
 
-    auto other = std::make_shared<test::FakePeer>("ctrl-b", "CTRL0002");
+    auto other = std::make_shared<FakePeer>("ctrl-b", "CTRL0002");
     context().rtcMap["ctrl-b"] = other;
     context().rtcMap.erase("ctrl-a");
     native().clearCalls();

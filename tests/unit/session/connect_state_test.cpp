@@ -1,7 +1,7 @@
 #include "core/async.h"
 #include "core/controller.h"
-#include "fake_peer.h"
 #include "session/connect_state.h"
+#include "session/fake/fake_peer.h"
 #include "test_environment.h"
 #include "wait.h"
 
@@ -18,9 +18,9 @@ protected:
 
     Controller &store() { return Controller::instance(); }
     QString memoryLog() { return store().logList.get().join('\n'); }
-    std::shared_ptr<test::FakePeer> addSession(const QString &key, const QString &remote)
+    std::shared_ptr<FakePeer> addSession(const QString &key, const QString &remote)
     {
-        auto peer = std::make_shared<test::FakePeer>(key, remote);
+        auto peer = std::make_shared<FakePeer>(key, remote);
         state.context().rtcMap[key] = peer;
         return peer;
     }

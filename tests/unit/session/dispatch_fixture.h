@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/controller.h"
-#include "fake_peer.h"
 #include "session/connect_state.h"
+#include "session/fake/fake_peer.h"
 #include "test_environment.h"
 #include "wait.h"
 

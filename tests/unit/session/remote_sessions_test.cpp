@@ -1,5 +1,5 @@
-#include "../rtc/fake_webrtc.h"
 #include "core/controller.h"
+#include "rtc/fake/fake_peer_connection.h"
 #include "rtc/media_stream.h"
 #include "session/connect_state.h"
 #include "test_environment.h"
@@ -11,8 +11,8 @@ namespace zarvo {
 namespace {
 
 using namespace std::chrono_literals;
-using rtc::test::FakeDataChannel;
-using rtc::test::FakePeerConnection;
+using rtc::FakeDataChannel;
+using rtc::FakePeerConnection;
 using DataChannelState = rtc::DataChannelState;
 
 rtc::ScreenStream fakeStream(const QString &id, int screenIndex, bool isAudio)

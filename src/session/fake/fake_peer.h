@@ -4,7 +4,7 @@
 
 #include <QList>
 
-namespace zarvo::test {
+namespace zarvo {
 
 // A live session stand-in: records what is sent on its channel and whether it was closed.
 class FakePeer final : public RemotePeer {
@@ -36,4 +36,4 @@ private:
     bool m_open;
 };
 
-}  // namespace zarvo::test
+}  // namespace zarvo

@@ -1,82 +1,18 @@
 #pragma once
 
+#include "fake_data_channel.h"
+#include "fake_rtp_sender.h"
 #include "rtc/peer_connection.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 
-namespace zarvo::rtc::test {
+namespace zarvo::rtc {
 
-// A sender that keeps whatever it is given; it can start without encodings, refuse, or throw.
-class FakeRtpSender final : public RtpSender {
-public:
-    explicit FakeRtpSender(MediaKind kind, QList<RtpEncodingParameters> encodings = {RtpEncodingParameters{}})
-        : m_kind(kind)
-    {
-        parameters.encodings = std::move(encodings);
-    }
-
-    MediaKind kind() const override { return m_kind; }
-    QString trackId() const override { return QStringLiteral("fake-track"); }
-    RtpSendParameters getParameters() override { return parameters; }
-    QCoro::Task<bool> setParameters(RtpSendParameters requested) override
-    {
-        ++writes;
-        if (throwOnWrite)
-            throw std::runtime_error("sender gone");
-        if (!accept)
-            co_return false;
-        parameters = std::move(requested);
-        co_return true;
-    }
-
-    RtpSendParameters parameters;
-    int writes = 0;
-    bool accept = true;
-    bool throwOnWrite = false;
-
-private:
-    MediaKind m_kind;
-};
-
-class FakeDataChannel final : public DataChannel {
-    Q_OBJECT
-public:
-    explicit FakeDataChannel(QString label, DataChannelState state = DataChannelState::Connecting)
-        : m_label(std::move(label)), m_state(state)
-    {
-    }
-
-    QString label() const override { return m_label; }
-    DataChannelState readyState() const override { return m_state; }
-    bool send(const QString &text) override
-    {
-        if (m_state != DataChannelState::Open)
-            return false;
-        sent.append(text);
-        return true;
-    }
-    bool send(const QByteArray &) override { return false; }
-    void close() override { closed = true; }
-
-    void setState(DataChannelState state)
-    {
-        m_state = state;
-        emit stateChanged(state);
-    }
-    void receive(const QByteArray &data, bool binary = false) { emit message(DataChannelMessage{data, binary}); }
-
-    QStringList sent;
-    bool closed = false;
-
-private:
-    QString m_label;
-    DataChannelState m_state;
-};
-
+// A peer connection that records what is asked of it: its channels, tracks, descriptions and
+// candidates. The test opens the remote side's channels and reports ICE states.
 class FakePeerConnection final : public PeerConnection {
     Q_OBJECT
 public:
@@ -155,4 +91,4 @@ public:
     bool channelsClosedFirst = false;  // every channel was closed when the connection closed
 };
 
-}  // namespace zarvo::rtc::test
+}  // namespace zarvo::rtc
