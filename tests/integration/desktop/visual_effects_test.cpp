@@ -3,6 +3,7 @@
 #include "test_environment.h"
 #include "wait.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace zarvo {
@@ -21,6 +22,8 @@ protected:
     {
         QProcess::execute("gsettings", {"set", "org.gnome.desktop.interface", "enable-animations", value});
     }
+    // Where the private settings backend keeps what was set.
+    QString settingsFile() const { return home() + "/config/glib-2.0/settings/keyfile"; }
 
     test::ScopedEnv backend{"GSETTINGS_BACKEND", "keyfile"};
     LinuxDesktopChannel channel;
@@ -31,6 +34,10 @@ TEST_F(VisualEffectsTest, SwitchedOffForTheSessionAndBackOnAfter)
     ASSERT_EQ(animations(), "true");
     test::run(channel.disableVisualEffects(true));
     EXPECT_EQ(animations(), "false");
+    // In the private backend, not the machine's settings.
+    QFile written(settingsFile());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("enable-animations=false"));
     test::run(channel.disableVisualEffects(true));
     test::run(channel.disableVisualEffects(false));
     EXPECT_EQ(animations(), "true");
@@ -46,10 +53,15 @@ TEST_F(VisualEffectsTest, AUsersOwnChoiceOfNoAnimationsStays)
 
 TEST_F(VisualEffectsTest, NothingHappensWhereTheDesktopHasNoSuchSetting)
 {
-    test::ScopedEnv noSchemas("XDG_DATA_DIRS", home() + "/no-data");
-    test::ScopedEnv noOwnSchemas("XDG_DATA_HOME", home() + "/no-data");
-    test::run(channel.disableVisualEffects(true));
-    test::run(channel.disableVisualEffects(false));
+    {
+        test::ScopedEnv noSchemas("XDG_DATA_DIRS", home() + "/no-data");
+        test::ScopedEnv noOwnSchemas("XDG_DATA_HOME", home() + "/no-data");
+        EXPECT_NO_THROW(test::run(channel.disableVisualEffects(true)));
+        EXPECT_NO_THROW(test::run(channel.disableVisualEffects(false)));
+    }
+    // Nothing was written, and a desktop that has the setting keeps its animations.
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+    EXPECT_EQ(animations(), "true");
 }
 
 }  // namespace
