@@ -44,12 +44,12 @@ DeviceHarness::DeviceHarness(Settings settings) : m_settings(std::move(settings)
     m_socket->on(QStringLiteral("joinResult"),
                  [this](const Json &arguments) { m_joined = arguments.at(0).value("code", -1) == 0; });
     m_socket->on(QStringLiteral("startRtcResult"), [this](const Json &arguments) {
-        const Json payload = arguments.at(0);
+        const Json &payload = arguments.at(0);
         if (payload.value("code", -1) == 0)
             zarvo::detach(startSession(payload.at("data")));
     });
     m_socket->on(QStringLiteral("nativeWebRtcAnswer"), [this](const Json &arguments) {
-        const Json payload = arguments.at(0);
+        const Json &payload = arguments.at(0);
         const auto found = m_rtcMap.find(toQString(payload.at("sender")));
         if (found != m_rtcMap.end())
             zarvo::detach([](QCoro::Task<bool> answer) -> QCoro::Task<> {
@@ -57,11 +57,11 @@ DeviceHarness::DeviceHarness(Settings settings) : m_settings(std::move(settings)
             }(found->second->handleAnswer(toQString(payload.at("sdp").at("sdp")), 3)));
     });
     m_socket->on(QStringLiteral("nativeWebRtcCandidate"), [this](const Json &arguments) {
-        const Json payload = arguments.at(0);
+        const Json &payload = arguments.at(0);
         const auto found = m_rtcMap.find(toQString(payload.at("sender")));
         if (found == m_rtcMap.end())
             return;
-        const Json candidate = payload.at("candidate");
+        const Json &candidate = payload.at("candidate");
         IceCandidate parsed;
         if (candidate.contains("candidate") && candidate["candidate"].is_string())
             parsed.candidate = toQString(candidate["candidate"]);
@@ -137,6 +137,7 @@ QCoro::Task<> DeviceHarness::startSession(Json data)
 
     if (m_screenStreams.isEmpty() && !m_capturing) {
         m_capturing = true;
+        ++captures;
         m_screenStreams = co_await captureScreenStreams(
             m_settings.monitors, CaptureSettings{data.value("hide_cursor", false),
                                                  toQString(data.value("audioInput", "")), m_settings.displayName});
@@ -177,7 +178,7 @@ void DeviceHarness::handleControllerText(const QString &controller, const QStrin
     if (!message.is_object() || !message.contains("data") || !message["data"].is_object())
         return;
     const std::string type = message.value("msgType", "");
-    const Json data = message["data"];
+    const Json &data = message["data"];
     const QString val = textForm(data.value("val", Json()));
     if (type == "changeMaxBitrate")
         zarvo::detach(changeMaxBitrate(newestSession(), val));

@@ -47,6 +47,7 @@ public:
     QStringList controllerMessages;  // every text the controllers sent
     QStringList openedSessions;      // controllers whose channel opened
     QList<qint64> closeReportMs;     // when each close report came, on `clock`
+    int captures = 0;                // times every screen and the sound were captured
     QElapsedTimer clock;
 
 private:

@@ -76,7 +76,7 @@ bool AgentSessionTest::sessionOver(int page)
 
 std::string AgentSessionTest::diagnostics(int page)
 {
-    const QString agent = device->output();
+    const QString lines = device ? device->output() : console().join('\n');
     return "page: " +
            stage.browser
                ->eval(page, "return `${zarvo.status} ${zarvo.iceState}\n` + "
@@ -84,7 +84,7 @@ std::string AgentSessionTest::diagnostics(int page)
                             "JSON.stringify(await zarvo.stats()) + '\\n' + "
                             "document.getElementById('log').textContent;")
                .dump() +
-           "\nagent:\n" + agent.right(40000).toStdString();
+           "\ndevice:\n" + lines.right(40000).toStdString();
 }
 
 }  // namespace zarvo::test

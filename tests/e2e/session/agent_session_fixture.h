@@ -15,10 +15,16 @@ namespace zarvo::test {
 // The whole agent (service and UI process) with headless Chromium as the controller, through the local
 // service, on a machine as the system service finds it: a desktop user logged in graphically (an X
 // display split into two monitors, a tone playing on the user's sound server), logind on the system
-// bus naming that login seat0's active session "c1", coturn.
+// bus naming that login seat0's active session "c1", coturn. A fixture built for the in-process
+// harness instead has a stage of its own (Xvfb, sound server) and no agent.
 class AgentSessionTest : public AgentTest {
 protected:
     using MediaStage = rtc::test::MediaStage;
+
+    explicit AgentSessionTest(MediaStage::DeviceSide deviceSide = MediaStage::DeviceSide::Caller)
+        : stage(1920, 1080, true, deviceSide)
+    {
+    }
 
     void SetUp() override;
     // The agent goes first, while the desktops it serves are still there.
@@ -45,12 +51,13 @@ protected:
     // Until the controller's session is over: the agent (or the service on its behalf) ended it, or its
     // connection went down.
     bool sessionOver(int page);
-    // The page's state and log and the agent's last lines, for failure messages.
+    // The page's state and log and the device's last lines (the agent's, or this process's console
+    // when the harness plays the device), for failure messages.
     std::string diagnostics(int page);
 
     SystemBus bus;
     LogindStandIn logind{bus.address()};
-    MediaStage stage{1920, 1080, true, MediaStage::DeviceSide::Caller};
+    MediaStage stage;
     std::unique_ptr<AgentDevice> device;
 };
 
