@@ -2,11 +2,10 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/lifetime_guard.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-
-#include <memory>
 
 namespace zarvo {
 
@@ -25,7 +24,6 @@ public:
     static constexpr std::chrono::milliseconds kRestartDelay{300};
 
     ScreenWall(SessionContext &context, ScreenWallControl &control);
-    ~ScreenWall();
     ScreenWall(const ScreenWall &) = delete;
     ScreenWall &operator=(const ScreenWall &) = delete;
 
@@ -53,7 +51,7 @@ private:
     ScreenWallControl &m_control;
     Timer m_screenWallTimer;
     Timer m_restartTimer;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo

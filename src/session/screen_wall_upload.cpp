@@ -31,11 +31,6 @@ bool isEmptyData(const Json &data)
 
 ScreenWallUpload::ScreenWallUpload(Controller &store) : m_store(store) {}
 
-ScreenWallUpload::~ScreenWallUpload()
-{
-    *m_alive = false;
-}
-
 void ScreenWallUpload::lockCredentials()
 {
     m_cosStsLock = true;
@@ -47,7 +42,7 @@ QCoro::Task<> ScreenWallUpload::upload(QByteArray bytes, QString key)
 {
     if (m_cosStsLock)
         throw UploadFailure(QStringLiteral("getTencentcloudCosStsLock"));
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     Json answer;
     bool granted = false;
     try {
@@ -57,7 +52,7 @@ QCoro::Task<> ScreenWallUpload::upload(QByteArray bytes, QString key)
     } catch (const std::exception &) {
         // The API client has printed what went wrong with the request.
     }
-    if (!*alive)
+    if (!alive)
         co_return;
     if (!granted) {
         lockCredentials();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime_guard.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
-#include <memory>
 #include <stdexcept>
 
 namespace zarvo {
@@ -29,7 +29,6 @@ public:
     static constexpr std::chrono::seconds kCredentialLockTime{60};
 
     explicit ScreenWallUpload(Controller &store);
-    ~ScreenWallUpload();
     ScreenWallUpload(const ScreenWallUpload &) = delete;
     ScreenWallUpload &operator=(const ScreenWallUpload &) = delete;
 
@@ -46,7 +45,7 @@ private:
     Controller &m_store;
     bool m_cosStsLock = false;
     Timer m_unlockTimer;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 // The object key of a picture taken at `time` (local time), below the storage prefix:

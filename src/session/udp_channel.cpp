@@ -46,7 +46,6 @@ UdpChannel::UdpChannel(Controller &store, MessageHandler onMessage, Binder binde
 
 UdpChannel::~UdpChannel()
 {
-    *m_alive = false;
     closeSocket();
 }
 
@@ -65,9 +64,9 @@ QCoro::Task<> UdpChannel::handleGetUdpIp()
     if (m_udpIpResolving)
         co_return;
     m_udpIpResolving = true;
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.token();
     const QString address = co_await domainToIp(udpServerHost());
-    if (!*alive)
+    if (!alive)
         co_return;
     m_udpIpResolving = false;
     m_store.udpIp.set(address);
@@ -193,8 +192,8 @@ void UdpChannel::dropForeign(const QNetworkDatagram &datagram)
 
 void UdpChannel::readDatagrams()
 {
-    const auto alive = m_alive;
-    while (*alive && m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
+    const auto alive = m_lifetime.token();
+    while (alive && m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
         const qint64 size = m_udpSocket->pendingDatagramSize();
         const QNetworkDatagram datagram = m_udpSocket->receiveDatagram(std::min(size, kMaxDatagramBytes));
         if (!fromServer(datagram)) {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "core/lifetime_guard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -83,7 +84,7 @@ private:
     Timer m_announcementTimer;
     // Receiver of the socket's signals and of calls put off to the next turn; goes with the channel.
     QObject m_receiver;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo
