@@ -4,8 +4,6 @@
 #include "session/desktop_session_tracker.h"
 #include "session_ui_launcher.h"
 
-#include <QPointer>
-
 namespace zarvo {
 
 LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<SessionUiLauncher>())
@@ -15,9 +13,9 @@ LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<Sessi
     addLaunchMethods(m_methods, m_uiLauncher);
     addLogFileMethods(m_methods);
     addBrowserMethods(m_methods);
-    const auto desktop = std::make_shared<DesktopContext>([channel = QPointer(this)](const QVariantMap &event) {
-        if (channel)
-            emit channel->eventReceived(event);
+    const auto desktop = std::make_shared<DesktopContext>([this, alive = m_lifetime.token()](const QVariantMap &event) {
+        if (alive)
+            emit eventReceived(event);
     });
     addPointerMethods(m_methods, desktop);
     addKeyboardMethods(m_methods, desktop);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lifetime_guard.h"
 #include "platform/zarvo_simulator_platform.h"
 
 #include <QHash>
@@ -34,6 +35,7 @@ private:
     NativeMethods m_methods;
     // Owned here so that the UI ends with the service.
     std::shared_ptr<SessionUiLauncher> m_uiLauncher;
+    LifetimeGuard m_lifetime;
 };
 
 // The subjects' method tables.
