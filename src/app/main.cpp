@@ -78,6 +78,8 @@ int main(int argc, char *argv[])
     QObject::connect(
         &connectState.view(), &zarvo::SessionView::toastRequested, &app,
         [&window](const QString &text, int durationMs) { window.shell().showCustomToast(text, durationMs); });
+    QObject::connect(&window.shell(), &zarvo::AppShell::loginRecordRequested, &app,
+                     [&connectState] { zarvo::detach(connectState.account().handleLoginRecord()); });
     zarvo::Startup startup({
         .startBridgeServer = [](int port) { return zarvo::webSocketServiceCreate(port); },
         .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },

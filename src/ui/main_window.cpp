@@ -29,6 +29,11 @@ void registerUiTypes(Controller &store, AppShell &shell)
     qmlRegisterUncreatableType<DialogLayer>("ZarvoDesk.Shell", 1, 0, "DialogLayer", QStringLiteral("Shell.dialogs"));
     qmlRegisterUncreatableType<ExitFlow>("ZarvoDesk.Shell", 1, 0, "ExitFlow", QStringLiteral("Shell.exitFlow"));
     qmlRegisterUncreatableType<BackPress>("ZarvoDesk.Shell", 1, 0, "BackPress", QStringLiteral("Shell.backPress"));
+    qmlRegisterUncreatableType<AccountDialogs>("ZarvoDesk.Shell", 1, 0, "AccountDialogs",
+                                               QStringLiteral("Shell.account"));
+    qmlRegisterUncreatableType<ConnectActions>("ZarvoDesk.Shell", 1, 0, "ConnectActions",
+                                               QStringLiteral("Shell.connectActions"));
+    qmlRegisterUncreatableType<SettingState>("ZarvoDesk.Shell", 1, 0, "SettingState", QStringLiteral("Shell.settings"));
 }
 
 MainWindow::MainWindow(Controller &store, std::function<void(const QString &)> send)

@@ -9,7 +9,14 @@ Item {
         "MsgCenter": "messages/MsgCenter.qml",
         "UpdateModal": "messages/UpdateModal.qml",
         "Tutorial": "messages/Tutorial.qml",
-        "ExitModal": "tray/ExitModal.qml"
+        "ExitModal": "tray/ExitModal.qml",
+        "AccountModal": "connect/AccountModal.qml",
+        "EditPwdModal": "connect/EditPwdModal.qml",
+        "ApiServerModal": "settings/AddressServerModal.qml",
+        "WssServerModal": "settings/AddressServerModal.qml",
+        "TurnServerModal": "settings/TurnServerModal.qml",
+        "LogModal": "settings/LogModal.qml",
+        "ServiceModal": "settings/ServiceModal.qml"
     })
 
     Repeater {
@@ -24,8 +31,12 @@ Item {
             width: host.width
             height: Math.max(0, host.height - Shell.dialogs.topInset)
             source: Qt.resolvedUrl(host.panels[kind])
+            focus: true
             onLoaded: {
                 item.props = props
+                if ("dialogId" in item)
+                    item.dialogId = dialogId
+                item.forceActiveFocus()
                 item.closeRequested.connect(() => Qt.callLater(Shell.dialogs.remove, dialogId))
             }
         }

@@ -10,12 +10,18 @@
 
 namespace zarvo {
 
-AppShell::AppShell(Controller &store, std::function<void(const QString &)> send, QObject *parent)
-    : QObject(parent), m_store(store), m_exitFlow(store, std::move(send)), m_requests(store)
+AppShell::AppShell(Controller &store, std::function<void(const QString &)> send, AccountApi accountApi, QObject *parent)
+    : QObject(parent), m_store(store), m_exitFlow(store, send),
+      m_account(store, m_dialogs, send, std::move(accountApi)), m_connectActions(store, send),
+      m_settings(store, m_dialogs, send), m_requests(store)
 {
     const auto toast = [this](const QString &text, int durationMs) { showCustomToast(text, durationMs); };
     connect(&m_backPress, &BackPress::toastRequested, this, toast);
     connect(&m_requests, &HomeRequests::toastRequested, this, toast);
+    connect(&m_account, &AccountDialogs::toastRequested, this, toast);
+    connect(&m_connectActions, &ConnectActions::toastRequested, this, toast);
+    connect(&m_settings, &SettingState::toastRequested, this, toast);
+    connect(&m_account, &AccountDialogs::refreshRequested, this, &AppShell::loginRecordRequested);
     // There is no platform navigation to leave: the second back press asks to close, as the window does.
     connect(&m_backPress, &BackPress::leaveRequested, &m_exitFlow, &ExitFlow::onWindowClose);
     connect(&m_urls, &UrlOpener::tipRequested, this, [this](const QString &message) {
@@ -90,8 +96,10 @@ bool AppShell::launchedByService() const
 
 void AppShell::start()
 {
-    if (!m_store.isSystemRun.get())
-        detach(m_requests.fetchAdConfig());
+    if (m_store.isSystemRun.get())
+        return;
+    m_settings.init();
+    detach(m_requests.fetchAdConfig());
 }
 
 int AppShell::showCustomToast(const QString &text, int durationMs)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "connect/account_dialogs.h"
+#include "connect/connect_actions.h"
 #include "first_screen.h"
 #include "home_requests.h"
+#include "settings/setting_state.h"
 #include "tray/exit_flow.h"
 #include "view/back_press.h"
 #include "view/dialog_layer.h"
@@ -37,12 +40,16 @@ class AppShell : public QObject {
     Q_PROPERTY(DialogLayer *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(ExitFlow *exitFlow READ exitFlow CONSTANT)
     Q_PROPERTY(BackPress *backPress READ backPress CONSTANT)
+    Q_PROPERTY(AccountDialogs *account READ account CONSTANT)
+    Q_PROPERTY(ConnectActions *connectActions READ connectActions CONSTANT)
+    Q_PROPERTY(SettingState *settings READ settings CONSTANT)
 public:
     enum Screen { HomeScreen = FirstScreen::Home, AdScreen = FirstScreen::Ad, LaunchScreen = FirstScreen::Launch };
     Q_ENUM(Screen)
 
-    // `send` hands a bridge frame to the service process.
-    AppShell(Controller &store, std::function<void(const QString &)> send, QObject *parent = nullptr);
+    // `send` hands a bridge frame to the service process; `accountApi` serves the account dialogs.
+    AppShell(Controller &store, std::function<void(const QString &)> send, AccountApi accountApi = AccountApi::server(),
+             QObject *parent = nullptr);
     ~AppShell() override;
 
     int firstScreen() const { return m_first.kind; }
@@ -57,9 +64,12 @@ public:
     DialogLayer *dialogs() { return &m_dialogs; }
     ExitFlow *exitFlow() { return &m_exitFlow; }
     BackPress *backPress() { return &m_backPress; }
+    AccountDialogs *account() { return &m_account; }
+    ConnectActions *connectActions() { return &m_connectActions; }
+    SettingState *settings() { return &m_settings; }
     Tray *tray() const { return m_tray.get(); }
 
-    // The UI process's own start: the advertisement configuration.
+    // The UI process's own start: the advertisement configuration and the settings sent to the service.
     void start();
 
     Q_INVOKABLE int showCustomToast(const QString &text, int durationMs = 3000);
@@ -86,6 +96,8 @@ signals:
     // The tray or the exit flow wants the window shown or hidden.
     void showWindowRequested();
     void hideWindowRequested();
+    // An account dialog's "refresh": the session logic records the login.
+    void loginRecordRequested();
 
 private:
     void chooseFirstScreen();
@@ -98,6 +110,9 @@ private:
     UrlOpener m_urls;
     BackPress m_backPress;
     ExitFlow m_exitFlow;
+    AccountDialogs m_account;
+    ConnectActions m_connectActions;
+    SettingState m_settings;
     HomeRequests m_requests;
     std::unique_ptr<Tray> m_tray;
     FirstScreen m_first;

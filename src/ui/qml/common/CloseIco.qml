@@ -6,6 +6,12 @@ Item {
     signal clicked()
     width: 20
     height: 20
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: "关闭"
+    Accessible.onPressAction: icon.clicked()
+    Keys.onReturnPressed: icon.clicked()
+    Keys.onSpacePressed: icon.clicked()
 
     Repeater {
         model: [45, -45]

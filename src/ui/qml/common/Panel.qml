@@ -3,9 +3,9 @@ import QtQuick.Controls.Basic
 import ZarvoDesk
 
 // The common form of a dialog: the area dimmed behind a 320-wide card with its title, a close icon and
-// a content area of limited height that scrolls. The close icon and a click on the dimmed area ask to
-// close, unless the panel is not dismissable.
-Item {
+// a content area of limited height that scrolls. The close icon, a click on the dimmed area and Esc ask
+// to close, unless the panel is not dismissable.
+FocusScope {
     id: panel
     property string title
     property real maxContentHeight: 200
@@ -13,6 +13,9 @@ Item {
     default property alias content: column.data
     property alias footer: footerSlot.data
     signal closeRequested()
+    Keys.onEscapePressed: if (panel.dismissable) panel.closeRequested()
+    Accessible.role: Accessible.Dialog
+    Accessible.name: panel.title
 
     Rectangle {
         objectName: "backdrop"

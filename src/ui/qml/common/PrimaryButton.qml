@@ -9,7 +9,14 @@ Rectangle {
     implicitWidth: label.implicitWidth + 48
     implicitHeight: 40
     radius: Theme.radius
-    color: area.pressed ? Theme.primary : Theme.seed
+    color: area.pressed || activeFocus ? Theme.primary : Theme.seed
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+    Accessible.onPressAction: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
     Text {
         id: label
         anchors.centerIn: parent

@@ -1,46 +1,47 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
 import ZarvoDesk
 import ZarvoDesk.Store
+import ZarvoDesk.Shell
 
-// The 被控 tab: this device's code and connection state, and the advertisements.
+// The 被控 tab: this device's code and connection password, the connection state with the viewers in
+// control, and the advertisements.
 Item {
+    id: page
     objectName: "connectPage"
-    Column {
-        anchors { top: parent.top; topMargin: 24; horizontalCenter: parent.horizontalCenter }
-        spacing: 16
-        Rectangle {
-            width: 440
-            height: 110
-            radius: 12
-            color: Theme.surface
-            Column {
-                anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-                spacing: 8
-                Text {
-                    text: "设备码"
-                    color: Theme.subtle
-                    font.pixelSize: Theme.body
-                    font.family: Theme.fontFamily
-                }
-                Text {
-                    text: Controller.deskUserUuid || "--------"
-                    color: Theme.text
-                    font.pixelSize: 28
-                    font.bold: true
-                    font.letterSpacing: 2
-                    font.family: Theme.fontFamily
-                }
-                Text {
-                    text: Controller.socketStatus === "connected" ? "已连接" : "未连接"
-                    color: Controller.socketStatus === "connected" ? "#2E9D4A" : Theme.subtle
-                    font.pixelSize: Theme.small
-                    font.family: Theme.fontFamily
-                }
+    // The password stays hidden until the eye is pressed.
+    property bool showPassword: false
+    readonly property bool hasAccount: Controller.deskUserUuid !== "" && Controller.deskUserPassword !== ""
+    readonly property real carouselWidth: 0.4 * (page.Window.width > 0 ? page.Window.width : 200)
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        Column {
+            width: parent.width
+            topPadding: 20
+            bottomPadding: 20
+            spacing: 16
+
+            ConnectCard {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 440
+                showPassword: page.showPassword
+                hasAccount: page.hasAccount
+                onShowPasswordToggled: page.showPassword = !page.showPassword
             }
-        }
-        Carouse {
-            boxWidth: 440
-            boxHeight: 150
+            ConnectionStatus {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 440
+            }
+            Carouse {
+                anchors.horizontalCenter: parent.horizontalCenter
+                boxWidth: page.carouselWidth
+                boxHeight: page.carouselWidth / (16 / 9)
+            }
         }
     }
 }

@@ -1,0 +1,44 @@
+import QtQuick
+import ZarvoDesk
+import ZarvoDesk.Store
+import ZarvoDesk.Shell
+
+// The password dialog: a new connection password for this device.
+Panel {
+    id: modal
+    property var props: ({})
+    property int dialogId: 0
+    title: "修改连接密码"
+    maxContentHeight: 320
+
+    function submit() {
+        Shell.account.submitPassword(dialogId, password.text)
+    }
+
+    // The device code may be edited, but the store's code is the one changed.
+    FormField {
+        objectName: "editCode"
+        label: "设备码"
+        placeholder: "请输入8位设备码"
+        maximumLength: 8
+        Component.onCompleted: text = Controller.deskUserUuid
+        onAccepted: modal.submit()
+    }
+    FormField {
+        id: password
+        objectName: "newPassword"
+        label: "连接密码"
+        placeholder: "请输入8位连接密码"
+        maximumLength: 8
+        secret: true
+        Component.onCompleted: text = Controller.deskUserPassword
+        input.focus: true
+        onAccepted: modal.submit()
+    }
+    footer: PrimaryButton {
+        objectName: "passwordSubmit"
+        width: parent.width
+        text: "确定"
+        onClicked: modal.submit()
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import ZarvoDesk
+import ZarvoDesk.Store
+import ZarvoDesk.Shell
+
+// The API or the signalling (wss) server dialog: one address, checked before it is saved.
+Panel {
+    id: modal
+    property var props: ({})
+    property int dialogId: 0
+    readonly property bool api: props.server === SettingState.Api
+    title: api ? "自定义api服务器" : "自定义wss服务器"
+    maxContentHeight: 240
+
+    function submit() {
+        address.problem = Shell.settings.confirmAddress(dialogId, props.server, address.text)
+    }
+
+    FormField {
+        id: address
+        objectName: "serverAddress"
+        label: modal.api ? "api服务器" : "wss服务器"
+        maximumLength: 100
+        input.focus: true
+        Component.onCompleted: text = modal.api ? (Controller.customApiServer.api || "")
+                                                : (Controller.customWssServer.wss || "")
+        onAccepted: modal.submit()
+    }
+    footer: PrimaryButton {
+        objectName: "serverSubmit"
+        width: parent.width
+        text: "确定"
+        onClicked: modal.submit()
+    }
+}
