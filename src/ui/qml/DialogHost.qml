@@ -37,6 +37,8 @@ Item {
                 if ("dialogId" in item)
                     item.dialogId = dialogId
                 item.forceActiveFocus()
+                if (item.initialFocus)
+                    item.initialFocus.forceActiveFocus()
                 item.closeRequested.connect(() => Qt.callLater(Shell.dialogs.remove, dialogId))
             }
         }

@@ -7,15 +7,25 @@
 
 namespace zarvo::test {
 
-QString DesktopDriver::xdotool(const QStringList &arguments) const
+QString DesktopDriver::run(const QString &program, const QStringList &arguments) const
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("xdotool"), arguments);
+    process.start(program, arguments);
     process.waitForFinished(10000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString DesktopDriver::xdotool(const QStringList &arguments) const
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+QString DesktopDriver::clipboard() const
+{
+    return run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"});
 }
 
 QRect DesktopDriver::geometryOf(const QStringList &search) const
@@ -57,6 +67,11 @@ void DesktopDriver::click(QPoint where, int button) const
 void DesktopDriver::key(const QString &keys) const
 {
     xdotool({"key", keys});
+}
+
+void DesktopDriver::type(const QString &text) const
+{
+    xdotool({"type", "--delay", "40", text});
 }
 
 QImage DesktopDriver::grab() const

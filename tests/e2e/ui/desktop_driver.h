@@ -24,12 +24,16 @@ public:
     QRect windowOfInstance(const QString &instance) const;
     void click(QPoint where, int button = 1) const;
     void key(const QString &keys) const;
+    void type(const QString &text) const;
+    // What the clipboard holds, read back with xclip as another program would paste it.
+    QString clipboard() const;
     // The whole screen (a null image when the display cannot be read).
     QImage grab() const;
     // Runs xdotool with `arguments` on this display; answers its output.
     QString xdotool(const QStringList &arguments) const;
 
 private:
+    QString run(const QString &program, const QStringList &arguments) const;
     QRect geometryOf(const QStringList &search) const;
 
     QString m_display;

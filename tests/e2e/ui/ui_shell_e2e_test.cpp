@@ -1,8 +1,6 @@
-// The window as the person at the desktop sees it: the UI process launched by the service into the
-// user's login, with and without a tray host. Screenshots go to the build's test-artifacts/ui folder;
-// the checks look at regions of them (colours of known parts), never at whole pictures.
-#include "agent_session_fixture.h"
-#include "desktop_driver.h"
+// The window's shell: the advertisement, the home screen with its banners and tabs, the tray and the
+// exit flow, with and without a tray host.
+#include "agent_window_test.h"
 #include "wait.h"
 
 #include <QDir>
@@ -17,10 +15,11 @@ using test::boundsNear;
 using test::brightness;
 using test::pixelsNear;
 
-const QColor kGold(0xFF, 0xD7, 0x00);
+using test::kGold;
+using test::kTitle;
+
 const QColor kBannerGold(0xFF, 0xF6, 0xCC);
 const QColor kLinkBlue(0x16, 0x77, 0xFF);
-constexpr char kTitle[] = "ZarvoDesk";
 constexpr char kOneTrayTry[] = "[tray] tryReconnect 剩余次数: ";
 
 Json notificationsAndMessages()
@@ -61,79 +60,7 @@ Json advertisements()
     });
 }
 
-class UiShellTest : public test::AgentSessionTest {
-protected:
-    // Each test starts the machine its own way (start()).
-    void SetUp() override {}
-    // Starts the tray host when asked, hands the local service `settings`, logs in and starts the service
-    // without waiting for it to go online: the first screens are short.
-    void start(bool trayHost, const Json &settings)
-    {
-        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
-        desktop = std::make_unique<test::DesktopDriver>(stage.userDesktop->display());
-        if (trayHost) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("DISPLAY", desktop->display());
-            tray.setProcessEnvironment(environment);
-            tray.start("trayer", {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "40",
-                                  "--heighttype", "pixel", "--height", "32", "--expand", "false"});
-            // trayer's panel: the icons sit in it from its top left corner.
-            ASSERT_TRUE(
-                test::waitUntil([&] { return !(trayPanel = desktop->windowOfInstance("panel")).isEmpty(); }, 10s));
-        }
-        if (!settings.empty())
-            ASSERT_EQ(stage.devserver.adminPost("settings", settings)["code"], 200);
-        ASSERT_NO_FATAL_FAILURE(logIn(*stage.userDesktop, "c1"));
-        device = std::make_unique<test::AgentDevice>(bus, stage);
-    }
-    void TearDown() override
-    {
-        AgentSessionTest::TearDown();
-        if (tray.state() != QProcess::NotRunning) {
-            tray.terminate();
-            tray.waitForFinished(3000);
-        }
-    }
-
-    // The window's area on the screen, once it shows.
-    QRect waitForWindow()
-    {
-        QRect shown;
-        test::waitUntil([&] { return !(shown = desktop->visibleWindow(kTitle)).isEmpty(); }, 30s);
-        return shown;
-    }
-    // A point of the window (window coordinates) on the screen.
-    QPoint at(int x, int y) const { return window.topLeft() + QPoint(x, y); }
-    QRect area(int x, int y, int width, int height) const { return {at(x, y), QSize(width, height)}; }
-    // Grabs the screen until `condition` holds for a picture; saves that picture as `name`.png.
-    bool screenShows(const QString &name, const std::function<bool(const QImage &)> &condition,
-                     std::chrono::milliseconds timeout = 15s)
-    {
-        QImage shot;
-        const bool shown = test::waitUntil([&] { return condition(shot = desktop->grab()); }, timeout);
-        save(shot, name);
-        return shown;
-    }
-    void save(const QImage &shot, const QString &name) const
-    {
-        const QString folder = QStringLiteral(ZARVO_UI_ARTIFACTS);
-        QDir().mkpath(folder);
-        shot.copy(window.isEmpty() ? shot.rect() : window).save(folder + "/" + name + ".png");
-    }
-    // A dialog dims the window below the title bar, never the title bar itself.
-    bool dimmed(const QImage &shot) const
-    {
-        return brightness(shot, area(4, 300, 16, 16)) < 170 && brightness(shot, area(240, 4, 120, 8)) > 240;
-    }
-    // The exit dialog's 确定 is the one gold button in the window's middle.
-    QRect confirmButton(const QImage &shot) const { return boundsNear(shot, area(140, 100, 320, 460), kGold, 6); }
-    std::string agentLog() { return device->output().right(8000).toStdString(); }
-
-    std::unique_ptr<test::DesktopDriver> desktop;
-    QProcess tray;
-    QRect trayPanel;
-    QRect window;
-};
+class UiShellTest : public test::UiWindowTest {};
 
 TEST_F(UiShellTest, WithATrayHostAdvertisementHomeDialogsTrayAndExitThroughTheTray)
 {

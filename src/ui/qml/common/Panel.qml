@@ -10,6 +10,8 @@ FocusScope {
     property string title
     property real maxContentHeight: 200
     property bool dismissable: true
+    // The control that takes the keyboard when the dialog opens.
+    property Item initialFocus: null
     default property alias content: column.data
     property alias footer: footerSlot.data
     signal closeRequested()

@@ -10,6 +10,7 @@ Panel {
     property int mode: AccountDialogs.Login
     title: mode === AccountDialogs.Login ? "登录" : "注册"
     maxContentHeight: 320
+    initialFocus: code.input
     onCloseRequested: Shell.account.accountClosed()
 
     function submit() {
@@ -44,7 +45,6 @@ Panel {
         label: "设备码"
         placeholder: "请输入8位设备码"
         maximumLength: 8
-        input.focus: true
         onAccepted: modal.submit()
     }
     FormField {

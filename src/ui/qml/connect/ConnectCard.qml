@@ -21,6 +21,8 @@ Rectangle {
         color: Theme.divider
     }
     component Label: Text {
+        height: 20
+        verticalAlignment: Text.AlignVCenter
         color: Theme.subtle
         font.pixelSize: Theme.body
         font.family: Theme.fontFamily
@@ -35,6 +37,7 @@ Rectangle {
         font.family: Theme.fontFamily
     }
 
+    // Rows of fixed height: the card keeps its layout whatever the font's line height.
     Column {
         id: content
         x: 20
@@ -43,6 +46,8 @@ Rectangle {
         spacing: 10
 
         Text {
+            height: 24
+            verticalAlignment: Text.AlignVCenter
             text: "允许远程本机"
             color: Theme.text
             font.pixelSize: Theme.title
@@ -51,12 +56,15 @@ Rectangle {
         }
         Divider {}
         Row {
+            height: 20
             spacing: 4
             Label {
                 text: "本机设备码"
             }
             Text {
                 objectName: "verifyFailed"
+                height: 20
+                verticalAlignment: Text.AlignVCenter
                 visible: Controller.verifyAccountErr
                 text: "（验证失败，请重新登陆！）"
                 color: Theme.danger

@@ -10,6 +10,7 @@ Panel {
     property int dialogId: 0
     title: "修改连接密码"
     maxContentHeight: 320
+    initialFocus: password.input
 
     function submit() {
         Shell.account.submitPassword(dialogId, password.text)
@@ -32,7 +33,6 @@ Panel {
         maximumLength: 8
         secret: true
         Component.onCompleted: text = Controller.deskUserPassword
-        input.focus: true
         onAccepted: modal.submit()
     }
     footer: PrimaryButton {

@@ -11,6 +11,7 @@ Panel {
     readonly property bool api: props.server === SettingState.Api
     title: api ? "自定义api服务器" : "自定义wss服务器"
     maxContentHeight: 240
+    initialFocus: address.input
 
     function submit() {
         address.problem = Shell.settings.confirmAddress(dialogId, props.server, address.text)
@@ -21,7 +22,6 @@ Panel {
         objectName: "serverAddress"
         label: modal.api ? "api服务器" : "wss服务器"
         maximumLength: 100
-        input.focus: true
         Component.onCompleted: text = modal.api ? (Controller.customApiServer.api || "")
                                                 : (Controller.customWssServer.wss || "")
         onAccepted: modal.submit()

@@ -10,6 +10,7 @@ Panel {
     property int dialogId: 0
     title: "自定义中继服务器"
     maxContentHeight: 320
+    initialFocus: urls.input
 
     function submit() {
         urls.problem = Shell.settings.confirmRelay(dialogId, urls.text, username.text, credential.text)
@@ -20,7 +21,6 @@ Panel {
         objectName: "turnUrls"
         label: "地址"
         maximumLength: 100
-        input.focus: true
         Component.onCompleted: text = Controller.customTurnServer.urls || ""
         onAccepted: modal.submit()
     }
