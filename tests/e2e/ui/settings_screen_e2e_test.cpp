@@ -1,0 +1,65 @@
+// The settings screen used the way a person would: a custom signalling server typed into its dialog,
+// refused with its reason while malformed, and the service process reconnecting to it once saved.
+#include "agent_window_test.h"
+
+#include <QTest>
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::pixelsNear;
+
+const QColor kDanger(0xE8, 0x6C, 0x62);
+
+class SettingsScreenTest : public test::UiWindowTest {
+protected:
+    // The settings rows are 46 high from y 50; the switches sit at their right end.
+    static QPoint switchOfRow(int row) { return {524, 50 + row * 46 + 23}; }
+    static constexpr int kCustomWssRow = 7;
+    static constexpr QPoint kSettingsTab{500, 571};
+    int received(const QString &type)
+    {
+        return device->countInOutput(QStringLiteral("webSocketHandler message:{\"type\":\"%1\"").arg(type));
+    }
+};
+
+TEST_F(SettingsScreenTest, ACustomSignallingServerIsCheckedSavedAndReconnectedTo)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, {}));
+    window = waitForWindow();
+    ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
+    // The window sent its four settings when the bridge came up.
+    ASSERT_TRUE(test::waitUntil([&] { return received("updateCustomWssServer") >= 1; })) << agentLog();
+    const int sentBefore = received("updateCustomWssServer");
+
+    desktop->click(at(kSettingsTab.x(), kSettingsTab.y()));
+    const QPoint wssSwitch = switchOfRow(kCustomWssRow);
+    ASSERT_TRUE(screenShows("settings", [&](const QImage &shot) { return !dimmed(shot); }));
+    desktop->click(at(wssSwitch.x(), wssSwitch.y()));
+    ASSERT_TRUE(screenShows("wss-dialog", [&](const QImage &shot) { return dimmed(shot); })) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return received("updateUseCustomWssSwitched") == 1; })) << agentLog();
+
+    // A malformed address: the reason under the field, the dialog stays, nothing is sent.
+    desktop->type("ftp://signal.example");
+    desktop->key("Return");
+    EXPECT_TRUE(screenShows("wss-dialog-refused", [&](const QImage &shot) {
+        return dimmed(shot) && pixelsNear(shot, area(140, 100, 320, 460), kDanger, 30) > 30;
+    })) << agentLog();
+    EXPECT_EQ(received("updateCustomWssServer"), sentBefore);
+
+    // The local service under another name: saved, sent, and the service reconnects to it.
+    QString custom = stage.devserver.signallingUrl();
+    custom.replace("127.0.0.1", "localhost");
+    desktop->key("ctrl+a");
+    desktop->type(custom);
+    desktop->key("Return");
+    ASSERT_TRUE(test::waitUntil([&] { return !dimmed(desktop->grab()); }, 10s)) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return received("updateCustomWssServer") == sentBefore + 1; })) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("===WsClass=== " + custom); }, 20s))
+        << agentLog();
+    EXPECT_TRUE(screenShows("settings-custom-wss", [&](const QImage &shot) { return !dimmed(shot); }));
+}
+
+}  // namespace
+}  // namespace zarvo
