@@ -7,6 +7,7 @@
 #include "test_environment.h"
 #include "wait.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -169,7 +170,7 @@ const Case kCases[] = {
      ""},
 };
 
-class AccountDialogsSceneTest : public test::AgentTest, public testing::WithParamInterface<Case> {
+class AccountDialogsSceneTest : public test::AgentTest {
 protected:
     void SetUp() override
     {
@@ -241,7 +242,9 @@ protected:
     std::unique_ptr<QQuickWindow> window;
 };
 
-TEST_P(AccountDialogsSceneTest, EdgeCase)
+class AccountDialogEdgeCases : public AccountDialogsSceneTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(AccountDialogEdgeCases, EdgeCase)
 {
     const Case &c = GetParam();
     Controller &store = Controller::instance();
@@ -288,7 +291,47 @@ TEST_P(AccountDialogsSceneTest, EdgeCase)
     EXPECT_EQ(data, (Json{{"deskUserUuid", code.toStdString()}, {"deskUserPassword", password.toStdString()}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, AccountDialogsSceneTest, testing::ValuesIn(kCases),
+TEST_F(AccountDialogsSceneTest, TabMovesThroughTheFieldsTheEyeKeepsTheTextAndEscCloses)
+{
+    const int id = shell.showCustomDialog("AccountModal");
+    ASSERT_TRUE(test::waitUntil([&] { return item("deviceCodeInput") && item("deviceCodeInput")->hasActiveFocus(); }));
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QQuickItem *password = item("passwordInput");
+    ASSERT_TRUE(password->hasActiveFocus());
+    for (const char ch : std::string("secret12"))
+        QTest::keyClick(window.get(), ch);
+    EXPECT_EQ(password->property("echoMode").toInt(), 2);  // TextInput.Password
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QQuickItem *eye = item("passwordEye");
+    ASSERT_TRUE(eye->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    EXPECT_EQ(password->property("echoMode").toInt(), 0);  // TextInput.Normal
+    EXPECT_EQ(password->property("text").toString(), "secret12");
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_TRUE(item("accountSubmit")->hasActiveFocus());
+
+    // Every control Tab reaches tells a screen reader what it is.
+    QAccessible::setActive(true);
+    int controls = 0;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *from) {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->isVisible() && child->activeFocusOnTab()) {
+                ++controls;
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
+                ASSERT_TRUE(accessible);
+                EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << child->objectName().toStdString();
+            }
+            visit(child);
+        }
+    };
+    visit(window->contentItem());
+    EXPECT_EQ(controls, 7);  // close, the two tabs, two fields, the eye, 确定
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !shell.dialogs()->isOpen(id); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, AccountDialogEdgeCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case> &info) {
                              std::string name;
                              for (const char ch : std::string(info.param.name))
