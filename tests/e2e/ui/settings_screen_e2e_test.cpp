@@ -1,7 +1,9 @@
-// The settings screen used the way a person would: a custom signalling server typed into its dialog,
-// refused with its reason while malformed, and the service process reconnecting to it once saved.
+// The settings screen used the way a person would: the power-on switch reaching the service's start-up
+// type, a custom signalling server typed into its dialog, refused with its reason while malformed, and
+// the service process reconnecting to it once saved.
 #include "agent_window_test.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 namespace zarvo {
@@ -16,6 +18,7 @@ class SettingsScreenTest : public test::UiWindowTest {
 protected:
     // The settings rows are 46 high from y 50; the switches sit at their right end.
     static QPoint switchOfRow(int row) { return {524, 50 + row * 46 + 23}; }
+    static constexpr int kPowerBootRow = 4;
     static constexpr int kCustomWssRow = 7;
     static constexpr QPoint kSettingsTab{500, 571};
     int received(const QString &type)
@@ -24,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(SettingsScreenTest, ACustomSignallingServerIsCheckedSavedAndReconnectedTo)
+TEST_F(SettingsScreenTest, PowerOnAndACustomSignallingServerIsCheckedSavedAndReconnectedTo)
 {
     ASSERT_NO_FATAL_FAILURE(start(false, {}));
     window = waitForWindow();
@@ -34,8 +37,18 @@ TEST_F(SettingsScreenTest, ACustomSignallingServerIsCheckedSavedAndReconnectedTo
     const int sentBefore = received("updateCustomWssServer");
 
     desktop->click(at(kSettingsTab.x(), kSettingsTab.y()));
-    const QPoint wssSwitch = switchOfRow(kCustomWssRow);
     ASSERT_TRUE(screenShows("settings", [&](const QImage &shot) { return !dimmed(shot); }));
+
+    // Power-on: the switch reaches the native side's start-up type (without systemd, its refusal shows).
+    const int powerBootBefore = received("handlePowerBoot");
+    const QPoint powerSwitch = switchOfRow(kPowerBootRow);
+    desktop->click(at(powerSwitch.x(), powerSwitch.y()));
+    EXPECT_TRUE(test::waitUntil([&] { return received("handlePowerBoot") == powerBootBefore + 1; })) << agentLog();
+    if (!QFileInfo::exists("/run/systemd/system"))
+        EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("setServiceStartupType-错误"); }))
+            << agentLog();
+
+    const QPoint wssSwitch = switchOfRow(kCustomWssRow);
     desktop->click(at(wssSwitch.x(), wssSwitch.y()));
     ASSERT_TRUE(screenShows("wss-dialog", [&](const QImage &shot) { return dimmed(shot); })) << agentLog();
     EXPECT_TRUE(test::waitUntil([&] { return received("updateUseCustomWssSwitched") == 1; })) << agentLog();
