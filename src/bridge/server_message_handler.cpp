@@ -126,8 +126,8 @@ QCoro::Task<> wssSwitched(BridgeMessage message)
 // empty one with the switch off is what a UI with nothing saved sends.
 void checkAddress(const char *member, const QString &address, bool open, const std::optional<QString> &problem)
 {
-    if ((open || !address.isEmpty()) && problem)
-        throw std::invalid_argument(std::string(member) + ": " + problem->toStdString());
+    if (const auto refused = customAddressRefusal(open, address, problem))
+        throw std::invalid_argument(std::string(member) + ": " + refused->toStdString());
 }
 
 QCoro::Task<> customTurnServer(BridgeMessage message)

@@ -59,6 +59,13 @@ std::optional<QString> customServerUrlProblem(const QString &url, const CustomSe
         .arg(kind.title, kind.schemes.join(QStringLiteral(", ")));
 }
 
+std::optional<QString> customAddressRefusal(bool open, const QString &address, const std::optional<QString> &problem)
+{
+    if (open || !address.isEmpty())
+        return problem;
+    return std::nullopt;
+}
+
 QStringList splitIceUrls(const QString &urls)
 {
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));

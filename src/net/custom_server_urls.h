@@ -21,6 +21,11 @@ const CustomServerKind &customWssServerKind();  // wss, ws, https, http
 // would be logged with it), a query, a fragment and port 0 are refused. The text never repeats the URL.
 std::optional<QString> customServerUrlProblem(const QString &url, const CustomServerKind &kind);
 
+// Whether an address with `problem` (one of the checks above) is refused for a custom server whose switch
+// is `open`: while the switch is on, or when any text is given; an empty address with the switch off is
+// kept. Answers the problem when refused.
+std::optional<QString> customAddressRefusal(bool open, const QString &address, const std::optional<QString> &problem);
+
 // The URLs of a custom relay's `urls` text: one, or several separated by commas or white space.
 QStringList splitIceUrls(const QString &urls);
 

@@ -67,14 +67,6 @@ QString switchText(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The service refuses a malformed address the same way whenever the switch is on or a text is given.
-std::optional<QString> refusal(bool open, const QString &text, std::optional<QString> problem)
-{
-    if ((open || !text.isEmpty()) && problem)
-        return problem;
-    return std::nullopt;
-}
-
 QCoro::Task<> writeSwitch(CacheKey key, bool on)
 {
     try {
@@ -225,7 +217,7 @@ QString SettingState::confirmAddress(int dialogId, int server, const QString &ad
         return {};
     const ServerSetting &kind = setting(*which);
     const bool open = (m_store.*kind.switchField).get();
-    if (const auto problem = refusal(open, address, customServerUrlProblem(address, *kind.kind)))
+    if (const auto problem = customAddressRefusal(open, address, customServerUrlProblem(address, *kind.kind)))
         return *problem;
     detach(saveAddress(dialogId, *which, address));
     return {};
@@ -252,7 +244,7 @@ QCoro::Task<> SettingState::saveAddress(int dialogId, Server server, QString add
 QString SettingState::confirmRelay(int dialogId, const QString &urls, const QString &username,
                                    const QString &credential)
 {
-    if (const auto problem = refusal(m_store.useCustomTurn.get(), urls, customRelayUrlsProblem(urls)))
+    if (const auto problem = customAddressRefusal(m_store.useCustomTurn.get(), urls, customRelayUrlsProblem(urls)))
         return *problem;
     detach(saveRelay(dialogId, urls, username, credential));
     return {};
