@@ -1,7 +1,7 @@
 // The work of collecting one file chunk as the chunks pile up: 100,000 chunks of 1 KiB, in two
 // transfers that arrive interleaved, timed in blocks of 10,000. The time per chunk of the last block
 // against the first shows whether a chunk's work grows with what is already held (it should not).
-// Then the flood a controller could send: header-only frames until a transfer's frame cap refuses one.
+// Then the flood a viewer could send: header-only frames until a transfer's frame cap refuses one.
 // Reports only; exits non-zero only when a chunk that should be taken is refused.
 #include "session/file_chunks.h"
 

@@ -14,7 +14,7 @@ import { screenWallRoutes } from './api/screen-wall.js';
 import { userRoutes } from './api/users.js';
 import { wsRoutes } from './api/ws.js';
 import { createApiHandler } from './http/api-handler.js';
-import { serveControllerPage } from './http/controller-page.js';
+import { serveViewerPage } from './http/viewer-page.js';
 import { createLogger } from './log.js';
 import { SignallingHub } from './signalling/hub.js';
 import { attachSignalling, SIGNALLING_PATH } from './signalling/server.js';
@@ -147,7 +147,7 @@ export async function startDevServer(config, { logger = createLogger({ quiet: co
       logger,
     });
     const apiServer = http.createServer(async (req, res) => {
-      if (!(await serveControllerPage(req, res))) await api(req, res);
+      if (!(await serveViewerPage(req, res))) await api(req, res);
     });
     const io = attachSignalling(apiServer, services);
     const apiPort = await listen(apiServer, config.ports.api, config.bind);

@@ -25,13 +25,13 @@ const track = (socket) => {
   return socket;
 };
 const device = async () => track(await joinedDevice(server, DEVICE));
-const controller = async () =>
+const viewer = async () =>
   track(await connectClient(server, { 'X-Zarvo-Env': 'web', 'X-Zarvo-App': 'zarvo_web', 'X-Zarvo-Appver': '1' }));
 
-async function startSession(deviceSocket, controllerSocket, extra = {}) {
+async function startSession(deviceSocket, viewerSocket, extra = {}) {
   const startRtc = nextEvent(deviceSocket, 'startRtcResult');
-  const started = nextEvent(controllerSocket, 'startRemoteResult');
-  send(controllerSocket, 'startRemote', {
+  const started = nextEvent(viewerSocket, 'startRemoteResult');
+  send(viewerSocket, 'startRemote', {
     remoteDeskUserUuid: DEVICE,
     remoteDeskUserPassword: DEVICE_PASSWORD,
     ...extra,
@@ -39,15 +39,15 @@ async function startSession(deviceSocket, controllerSocket, extra = {}) {
   return { startRtc: await startRtc, started: await started };
 }
 
-test('device and controller complete start, offer, answer, candidates and leave', async () => {
+test('device and viewer complete start, offer, answer, candidates and leave', async () => {
   const deviceSocket = await device();
   const keepAlive = await apiRequest(server, 'POST', '/ws/keep_alive', {
     body: { deskUserUuid: DEVICE, roomId: DEVICE, socketId: deviceSocket.id },
   });
   assert.equal(keepAlive.body.code, 200);
-  const controllerSocket = await controller();
+  const viewerSocket = await viewer();
 
-  const { startRtc, started } = await startSession(deviceSocket, controllerSocket, {
+  const { startRtc, started } = await startSession(deviceSocket, viewerSocket, {
     deskUserUuid: 'CTRL0001',
     deskUserPassword: 'ctrlpw01',
     maxBitrate: 2.5,
@@ -79,7 +79,7 @@ test('device and controller complete start, offer, answer, candidates and leave'
     { ...startRtc.data, turnServer: JSON.parse(startRtc.data.turnServer) },
     {
       selectScreen: [0, 1],
-      sender: controllerSocket.id,
+      sender: viewerSocket.id,
       deskUserUuid: 'CTRL0001',
       forceUseMasterTurnserver: false,
       turnServer: {
@@ -103,40 +103,40 @@ test('device and controller complete start, offer, answer, candidates and leave'
     deskUserUuid: DEVICE,
     remoteDeskUserUuid: 'CTRL0001',
     sender: deviceSocket.id,
-    receiver: controllerSocket.id,
+    receiver: viewerSocket.id,
     sdp: { type: 'offer', sdp: 'v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\n' },
   };
-  const offerArrives = nextEvent(controllerSocket, 'nativeWebRtcOffer');
+  const offerArrives = nextEvent(viewerSocket, 'nativeWebRtcOffer');
   send(deviceSocket, 'nativeWebRtcOffer', offer);
   assert.deepEqual(await offerArrives, offer);
 
   const deviceCandidate = {
     candidate: { candidate: 'candidate:1 1 UDP 2122252543 127.0.0.1 40000 typ host', sdpMid: '0', sdpMLineIndex: 0 },
     sender: deviceSocket.id,
-    receiver: controllerSocket.id,
+    receiver: viewerSocket.id,
     room_id: DEVICE,
     deskUserUuid: DEVICE,
     remoteDeskUserUuid: 'CTRL0001',
   };
-  const candidateAtController = nextEvent(controllerSocket, 'nativeWebRtcCandidate');
+  const candidateAtViewer = nextEvent(viewerSocket, 'nativeWebRtcCandidate');
   send(deviceSocket, 'nativeWebRtcCandidate', deviceCandidate);
-  assert.deepEqual(await candidateAtController, deviceCandidate);
+  assert.deepEqual(await candidateAtViewer, deviceCandidate);
 
   const answerAtDevice = nextEvent(deviceSocket, 'nativeWebRtcAnswer');
-  send(controllerSocket, 'nativeWebRtcAnswer', {
-    sender: controllerSocket.id,
+  send(viewerSocket, 'nativeWebRtcAnswer', {
+    sender: viewerSocket.id,
     receiver: deviceSocket.id,
     sdp: { type: 'answer', sdp: 'v=0\r\n' },
   });
   assert.deepEqual(await answerAtDevice, {
-    sender: controllerSocket.id,
+    sender: viewerSocket.id,
     receiver: deviceSocket.id,
     sdp: { type: 'answer', sdp: 'v=0\r\n' },
   });
 
   const candidateAtDevice = nextEvent(deviceSocket, 'nativeWebRtcCandidate');
-  send(controllerSocket, 'nativeWebRtcCandidate', {
-    sender: controllerSocket.id,
+  send(viewerSocket, 'nativeWebRtcCandidate', {
+    sender: viewerSocket.id,
     receiver: deviceSocket.id,
     candidate: {
       candidate: 'candidate:2 1 udp 1 127.0.0.1 50000 typ host',
@@ -146,19 +146,19 @@ test('device and controller complete start, offer, answer, candidates and leave'
     },
   });
   assert.deepEqual(await candidateAtDevice, {
-    sender: controllerSocket.id,
+    sender: viewerSocket.id,
     receiver: deviceSocket.id,
     candidate: { candidate: 'candidate:2 1 udp 1 127.0.0.1 50000 typ host', sdpMid: '0', sdpMLineIndex: 0 },
   });
 
   const sessions = (await adminView(server)).sessions;
-  assert.deepEqual(sessions[0].relayed, { offers: 1, answers: 1, deviceCandidates: 1, controllerCandidates: 1 });
+  assert.deepEqual(sessions[0].relayed, { offers: 1, answers: 1, deviceCandidates: 1, viewerCandidates: 1 });
 
   const leaveAtDevice = nextEvent(deviceSocket, 'leaveRemoteResult');
-  const leaveAck = nextEvent(controllerSocket, 'leaveRemoteResult');
-  send(controllerSocket, 'leaveRemote', { receiver: deviceSocket.id });
+  const leaveAck = nextEvent(viewerSocket, 'leaveRemoteResult');
+  send(viewerSocket, 'leaveRemote', { receiver: deviceSocket.id });
   assert.deepEqual(await leaveAtDevice, {
-    sender: controllerSocket.id,
+    sender: viewerSocket.id,
     receiver: deviceSocket.id,
     remoteDeskUserUuid: 'CTRL0001',
     breakMsg: '',
@@ -167,12 +167,12 @@ test('device and controller complete start, offer, answer, candidates and leave'
   assert.deepEqual((await adminView(server)).sessions, []);
 });
 
-test('a refused start reaches only the controller, with a non-zero code', async () => {
+test('a refused start reaches only the viewer, with a non-zero code', async () => {
   const deviceSocket = await device();
-  const controllerSocket = await controller();
+  const viewerSocket = await viewer();
   const ask = async (data) => {
-    const answer = nextEvent(controllerSocket, 'startRemoteResult');
-    send(controllerSocket, 'startRemote', data);
+    const answer = nextEvent(viewerSocket, 'startRemoteResult');
+    send(viewerSocket, 'startRemote', data);
     return answer;
   };
   const cases = [
@@ -239,15 +239,15 @@ test('malformed envelopes are refused, answered where a result is awaited and co
 
 test('relays check sender and receiver', async () => {
   const deviceSocket = await device();
-  const controllerSocket = await controller();
-  const stranger = await controller();
-  await startSession(deviceSocket, controllerSocket);
+  const viewerSocket = await viewer();
+  const stranger = await viewer();
+  await startSession(deviceSocket, viewerSocket);
   const before = (await adminView(server)).refusedEvents.total;
   const sdp = { type: 'answer', sdp: 'v=0\r\n' };
   send(stranger, 'nativeWebRtcAnswer', { sender: stranger.id, receiver: deviceSocket.id, sdp });
-  send(controllerSocket, 'nativeWebRtcAnswer', { sender: stranger.id, receiver: deviceSocket.id, sdp });
-  send(controllerSocket, 'nativeWebRtcAnswer', {
-    sender: controllerSocket.id,
+  send(viewerSocket, 'nativeWebRtcAnswer', { sender: stranger.id, receiver: deviceSocket.id, sdp });
+  send(viewerSocket, 'nativeWebRtcAnswer', {
+    sender: viewerSocket.id,
     receiver: deviceSocket.id,
     sdp: { type: 'offer', sdp: '' },
   });
@@ -267,35 +267,35 @@ test('relays check sender and receiver', async () => {
   assert.equal((await adminView(server)).refusedEvents.total - before, 5);
 });
 
-test('a controller that drops ends its session on the device', async () => {
+test('a viewer that drops ends its session on the device', async () => {
   const deviceSocket = await device();
-  const controllerSocket = await controller();
-  await startSession(deviceSocket, controllerSocket);
+  const viewerSocket = await viewer();
+  await startSession(deviceSocket, viewerSocket);
   const leave = nextEvent(deviceSocket, 'leaveRemoteResult');
-  const controllerId = controllerSocket.id;
-  controllerSocket.disconnect();
+  const viewerId = viewerSocket.id;
+  viewerSocket.disconnect();
   assert.deepEqual(await leave, {
-    sender: controllerId,
+    sender: viewerId,
     receiver: deviceSocket.id,
-    remoteDeskUserUuid: `web-${controllerId.slice(0, 4)}`,
+    remoteDeskUserUuid: `web-${viewerId.slice(0, 4)}`,
     breakMsg: '',
   });
 });
 
 test('the device ends a session through /ws/user_break_remote', async () => {
   const deviceSocket = await device();
-  const controllerSocket = await controller();
-  const { startRtc } = await startSession(deviceSocket, controllerSocket);
+  const viewerSocket = await viewer();
+  const { startRtc } = await startSession(deviceSocket, viewerSocket);
   const breakRequest = (uuid, sender) =>
     apiRequest(server, 'POST', '/ws/user_break_remote', { body: { uuid, sender, breakMsg: '' } });
 
-  assert.equal((await breakRequest('OTHER001', controllerSocket.id)).body.code, 403);
-  const notice = nextEvent(controllerSocket, 'breakRemote');
-  const ended = await breakRequest(startRtc.data.deskUserUuid, controllerSocket.id);
+  assert.equal((await breakRequest('OTHER001', viewerSocket.id)).body.code, 403);
+  const notice = nextEvent(viewerSocket, 'breakRemote');
+  const ended = await breakRequest(startRtc.data.deskUserUuid, viewerSocket.id);
   assert.deepEqual([ended.body.code, ended.body.msg], [200, '已断开控制']);
   assert.deepEqual(await notice, {
     sender: deviceSocket.id,
-    receiver: controllerSocket.id,
+    receiver: viewerSocket.id,
     deskUserUuid: DEVICE,
     breakMsg: '被控端已断开控制',
   });
@@ -305,22 +305,22 @@ test('the device ends a session through /ws/user_break_remote', async () => {
 
 test('/ws/send_msg delivers between session peers only', async () => {
   const deviceSocket = await device();
-  const controllerSocket = await controller();
-  const stranger = await controller();
-  await startSession(deviceSocket, controllerSocket);
+  const viewerSocket = await viewer();
+  const stranger = await viewer();
+  await startSession(deviceSocket, viewerSocket);
   const sendMsg = (body) => apiRequest(server, 'POST', '/ws/send_msg', { body });
-  const message = nextEvent(controllerSocket, 'message');
+  const message = nextEvent(viewerSocket, 'message');
   const data = { type: 'verifyTurnServerResult', code: 1, data: { urls: 'turn:x' }, msg: '验证失败' };
   assert.equal(
-    (await sendMsg({ msgType: 'message', sender: deviceSocket.id, receiver: controllerSocket.id, data })).body.code,
+    (await sendMsg({ msgType: 'message', sender: deviceSocket.id, receiver: viewerSocket.id, data })).body.code,
     200,
   );
-  assert.deepEqual(await message, { sender: deviceSocket.id, receiver: controllerSocket.id, data });
+  assert.deepEqual(await message, { sender: deviceSocket.id, receiver: viewerSocket.id, data });
   const refusals = [
     [{ msgType: 'message', sender: deviceSocket.id, receiver: stranger.id, data }, 403],
-    [{ msgType: 'message', sender: 'nobody', receiver: controllerSocket.id, data }, 404],
-    [{ msgType: 'startRtcResult', sender: controllerSocket.id, receiver: deviceSocket.id, data }, 400],
-    [{ msgType: 'message', sender: deviceSocket.id, receiver: controllerSocket.id }, 400],
+    [{ msgType: 'message', sender: 'nobody', receiver: viewerSocket.id, data }, 404],
+    [{ msgType: 'startRtcResult', sender: viewerSocket.id, receiver: deviceSocket.id, data }, 400],
+    [{ msgType: 'message', sender: deviceSocket.id, receiver: viewerSocket.id }, 400],
   ];
   for (const [body, code] of refusals) assert.equal((await sendMsg(body)).body.code, code, JSON.stringify(body));
   assert.ok(await noEvent(stranger, 'message', 50));

@@ -1,6 +1,6 @@
-// Drives a headless Chromium controller through one whole session with the running agent and prints a
+// Drives a headless Chromium viewer through one whole session with the running agent and prints a
 // pass/fail table. A second, visible Chromium window on the agent's display is the application the
-// controller works in: it reports the clicks, keys and pastes it receives and changes colour on demand
+// viewer works in: it reports the clicks, keys and pastes it receives and changes colour on demand
 // (for the glass-to-glass latency).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -74,10 +74,10 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', `--window-position=${first.x},${first.y}`,
       `--window-size=${first.width},${first.height}`, '--kiosk'],
   });
-  const controller = await browser.newPage();
+  const viewer = await browser.newPage();
   const app = await target.newPage();
-  const inController = (script, arg) => controller.evaluate(script, arg);
-  const wait = (script, ms, what, arg) => waitFor(() => inController(script, arg), ms, what);
+  const inViewer = (script, arg) => viewer.evaluate(script, arg);
+  const wait = (script, ms, what, arg) => waitFor(() => inViewer(script, arg), ms, what);
   const fileName = `zarvodesk-check-${crypto.randomBytes(4).toString('hex')}.txt`;
   const fileBytes = crypto.randomBytes(48 * 1024).toString('base64');
   let latencies = [];
@@ -88,25 +88,25 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
       { env: { ...process.env, DISPLAY: display.display } });
     const rows = await runSteps([
       { name: 'connect', run: async () => {
-        await controller.goto(`${pageUrl}&autoconnect=1&screens=${screens.map((_, i) => i).join(',')}`);
+        await viewer.goto(`${pageUrl}&autoconnect=1&screens=${screens.map((_, i) => i).join(',')}`);
         await wait(() => window.zarvo.dataChannelOk, 40000, 'no dataChannelOk from the agent');
         return 'data channel open';
       } },
       { name: 'see every screen', needsPrevious: true, run: async () => {
         await wait((count) => Object.values(window.zarvo.screens).filter((s) => s.frames > 5).length === count,
           30000, `fewer than ${screens.length} screens decoded`, screens.length);
-        const sizes = await inController(() => Object.values(window.zarvo.screens).map((s) => `${s.width}x${s.height}`).join(' '));
+        const sizes = await inViewer(() => Object.values(window.zarvo.screens).map((s) => `${s.width}x${s.height}`).join(' '));
         return `${screens.length} screen(s): ${sizes}`;
       } },
       { name: 'hear audio frames', needsPrevious: true, run: async () => {
         await wait(async () => (await window.zarvo.stats())?.audio?.packetsReceived > 50, 20000, 'no audio packets');
-        const audio = await inController(async () => (await window.zarvo.stats()).audio);
+        const audio = await inViewer(async () => (await window.zarvo.stats()).audio);
         return `${audio.packetsReceived} packets, level ${audio.audioLevel?.toFixed(3)}`;
       } },
       { name: 'move and click', needsPrevious: true, run: async () => {
         await wait(() => Array.isArray(window.zarvo.screenInfo), 10000, 'no screen list from the agent');
-        const screenid = await inController(() => window.zarvo.screenInfo[0].screenid);
-        await inController((id) => window.zarvo.moveTo(id, 0.5, 0.5) && window.zarvo.click(), screenid);
+        const screenid = await inViewer(() => window.zarvo.screenInfo[0].screenid);
+        await inViewer((id) => window.zarvo.moveTo(id, 0.5, 0.5) && window.zarvo.click(), screenid);
         const click = await waitFor(() => app.evaluate(() => window.events.find((e) => e.type === 'mouseup')), 10000,
           'the application saw no click');
         const expected = { x: first.x + first.width / 2, y: first.y + first.height / 2 };
@@ -117,7 +117,7 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
       } },
       { name: 'type', needsPrevious: true, run: async () => {
         await app.evaluate(() => document.getElementById('text').focus());
-        await inController(() => window.zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map((key) => window.zarvo.keyCodes.get(key))));
+        await inViewer(() => window.zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map((key) => window.zarvo.keyCodes.get(key))));
         await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('zarvo')), 10000,
           'the typed text did not arrive').catch(async (error) => {
           throw new Error(`${error.message}: "${await app.evaluate(() => document.getElementById('text').value)}"`);
@@ -125,25 +125,25 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
         return 'typed "zarvo"';
       } },
       { name: 'paste', needsPrevious: true, run: async () => {
-        await inController(() => window.zarvo.paste(' pasted ✓'));
+        await inViewer(() => window.zarvo.paste(' pasted ✓'));
         await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('pasted ✓')), 10000,
           'the pasted text did not arrive');
         return 'pasted " pasted ✓"';
       } },
       { name: 'send a file', needsPrevious: true, run: async () => {
-        await inController(([name, text]) => window.zarvo.sendFile(name, text), [fileName, fileBytes]);
+        await inViewer(([name, text]) => window.zarvo.sendFile(name, text), [fileName, fileBytes]);
         const file = path.join(downloadDir, fileName);
         await waitFor(() => fs.existsSync(file) && fs.readFileSync(file, 'utf8') === fileBytes, 15000, `${file} did not arrive whole`);
         fs.rmSync(file);
         return `${fileBytes.length} bytes in ${downloadDir}`;
       } },
       { name: 'glass-to-glass latency', needsPrevious: true, run: async () => {
-        latencies = await measureLatency(app, inController);
+        latencies = await measureLatency(app, inViewer);
         const sorted = [...latencies].sort((a, b) => a - b);
         return `median ${sorted[Math.floor(sorted.length / 2)]} ms over ${sorted.length} colour changes (min ${sorted[0]}, max ${sorted.at(-1)})`;
       } },
       { name: 'disconnect', run: async () => {
-        await inController(() => window.zarvo.leave());
+        await inViewer(() => window.zarvo.leave());
         await sleep(2000);
         return `left the session; agent memory ${idleMiB} MiB before it, ${residentMiB(agentPid)} MiB after`;
       } },
@@ -156,24 +156,24 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
   }
 }
 
-// Changes the application's background and waits for the controller to show it; the difference of the
+// Changes the application's background and waits for the viewer to show it; the difference of the
 // two wall-clock times (same machine) is one measurement.
-async function measureLatency(app, inController) {
+async function measureLatency(app, inViewer) {
   const colours = ['#ff0000', '#00ff00', '#0000ff', '#ffffff', '#ff00ff', '#00ffff', '#ffff00', '#000000'];
   await app.evaluate(() => { document.getElementById('text').style.display = 'none'; });
   const results = [];
   for (const colour of colours) {
-    const seen = await inController(() => window.zarvo.colourChanges.length);
+    const seen = await inViewer(() => window.zarvo.colourChanges.length);
     const changedAt = await app.evaluate((value) => {
       document.body.style.background = value;
       return new Promise((resolve) => requestAnimationFrame(() => resolve(performance.timeOrigin + performance.now())));
     }, colour);
     const want = parseInt(colour.slice(1), 16);
-    const shown = await waitFor(() => inController(([from, rgb]) => window.zarvo.colourChanges.slice(from).find((change) => {
+    const shown = await waitFor(() => inViewer(([from, rgb]) => window.zarvo.colourChanges.slice(from).find((change) => {
       const got = parseInt(change.colour, 16);
       const channel = (value, shift) => (value >> shift) & 0xff;
       return [16, 8, 0].every((shift) => Math.abs(channel(got, shift) - channel(rgb, shift)) < 60);
-    }), [seen, want]), 10000, `the controller never showed ${colour}`);
+    }), [seen, want]), 10000, `the viewer never showed ${colour}`);
     results.push(Math.round(shown.shownAt - changedAt));
     await sleep(300);
   }

@@ -1,5 +1,5 @@
 // The body of scripts/demo: the whole system on this machine (see the README). With --check it
-// then drives a headless Chromium controller through a session and prints a pass/fail table.
+// then drives a headless Chromium viewer through a session and prints a pass/fail table.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -58,9 +58,9 @@ try {
   await storeAccount(options.ctl, desktop.user, service, code, password);
   const env = serviceEnvironment(dir, { deploymentFile: writeDeployment(dir, service), systemBus: desktop.systemBus });
   const logs = await startAgent(options.agent, env, dir);
-  const pageUrl = `${service.ready.api}/controller/?code=${code}&password=${password}`;
+  const pageUrl = `${service.ready.api}/viewer/?code=${code}&password=${password}`;
   say('');
-  say(`controller page   ${pageUrl}`);
+  say(`viewer page       ${pageUrl}`);
   say(`device code       ${code}`);
   say(`password          ${password}`);
   say(`agent log         ${logs.log}`);
@@ -71,7 +71,7 @@ try {
     const passed = await runCheck({ root, pageUrl, display: desktop, agentPid: logs.pid, downloadDir: path.join(desktop.user.home, 'Downloads') });
     await stop(passed ? 0 : 1);
   } else {
-    say('Open the controller page in Chromium or Chrome. Ctrl+C stops everything.');
+    say('Open the viewer page in Chromium or Chrome. Ctrl+C stops everything.');
   }
 } catch (error) {
   process.stderr.write(`demo: ${error.message}\n(files of this run: ${dir})\n`);

@@ -29,7 +29,7 @@ QCoro::Task<int> statusCommand(QStringList arguments)
         .words = QStringLiteral("status"),
         .description = QStringLiteral(
             "Shows whether the agent's service process runs, its bridge port, its signalling state and socket id,\n"
-            "and its live sessions (controller socket id and device code). It reads the status file the\n"
+            "and its live sessions (viewer socket id and device code). It reads the status file the\n"
             "service keeps in its state folder ($XDG_STATE_HOME/zarvodesk/status.json): run it as the account\n"
             "the service runs as (root under systemd). Exits with 1 when the service is not running."),
     };

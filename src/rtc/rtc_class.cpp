@@ -136,7 +136,7 @@ void RTCClass::sendFrame(const QString &frame)
     switch (m_dataChannel->readyState()) {
     case DataChannelState::Open: m_dataChannel->send(frame); break;
     case DataChannelState::Connecting:
-        // The controller's channel can open before ours has its acknowledgement.
+        // The viewer's channel can open before ours has its acknowledgement.
         zarvoPrint(QStringLiteral("MessageChannel not open yet, message held"));
         m_heldFrames.append(frame);
         break;
@@ -205,7 +205,7 @@ void RTCClass::close()
     if (m_dataChannel)
         m_dataChannel->disconnect(this);
     m_heldFrames.clear();
-    // The channels first, while the connection can still tell the controller: it sees them close at
+    // The channels first, while the connection can still tell the viewer: it sees them close at
     // once and ends its side, instead of waiting for its connection to time out.
     for (const DataChannelPtr &channel : peerChannels)
         channel->close();

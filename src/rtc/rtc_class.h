@@ -12,9 +12,9 @@
 
 namespace zarvo::rtc {
 
-// One remote session's peer connection and data channels. The controller's own channel (opened by
+// One remote session's peer connection and data channels. The viewer's own channel (opened by
 // the remote side) decides when the session counts as open and carries its commands; everything
-// sent to the controller leaves through this side's "MessageChannel". The owner drives it: init,
+// sent to the viewer leaves through this side's "MessageChannel". The owner drives it: init,
 // tracks, handleOffer, then handleAnswer and handleAddIceCandidate; close once at the end. It never
 // closes itself: ICE failure and a closed channel are only reported through closeCb.
 // Event loop only.
@@ -39,7 +39,7 @@ public:
     SessionDescription handleSdpConstraints(SessionDescription description, double maxBitrate);
     QCoro::Task<bool> handleAnswer(QString sdp, double maxBitrate);
     QCoro::Task<bool> handleAddIceCandidate(IceCandidate candidate);
-    // Sends {msgType, requestId, data} as one text frame once the controller's channel is open
+    // Sends {msgType, requestId, data} as one text frame once the viewer's channel is open
     // (dropped before that). A frame sent while "MessageChannel" itself is still connecting is held
     // and sent when it opens.
     void handleDataChannelSend(QString msgType, QString requestId, Json data);

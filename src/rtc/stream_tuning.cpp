@@ -45,7 +45,7 @@ DegradationPreference degradationPreferenceOf(const QString &text)
     return DegradationPreference::Balanced;
 }
 
-// A real as the controller's side writes it: shortest form, with ".0" on whole numbers.
+// A real as the viewer's side writes it: shortest form, with ".0" on whole numbers.
 QString realText(double value)
 {
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);

@@ -25,7 +25,7 @@ public:
     CommandDispatch &operator=(const CommandDispatch &) = delete;
 
     // Handles one message completely. Unknown types are dropped; any failure is logged as
-    // "handleMsg catch" with its text, and nothing is sent to the controller.
+    // "handleMsg catch" with its text, and nothing is sent to the viewer.
     QCoro::Task<> handleMsg(QString text);
 
     ScreenWallControl &screenWall() { return m_screenWall; }

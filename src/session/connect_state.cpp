@@ -70,7 +70,7 @@ QCoro::Task<> ConnectState::init()
     }
     co_await initialiseDisplays();
     // The service does not cover the screens when it starts: on a desktop that would lock the local
-    // user out from boot until a remote session ended. The privacy screen is the controller's to ask for.
+    // user out from boot until a remote session ended. The privacy screen is the viewer's to ask for.
     if (!store.isSystemRun.get())
         co_await m_account.handleUserCache();
 }
@@ -187,7 +187,7 @@ void ConnectState::onDesktopSessionChanged(const QVariantMap &event)
 {
     insertLog(QStringLiteral("desktop session changed: ") + event.value(QStringLiteral("display")).toString(),
               {.file = true});
-    // What the controllers see and drive belongs to the old session: they start again in the new one.
+    // What the viewers see and drive belongs to the old session: they start again in the new one.
     endEverySession(QStringLiteral("the desktop session on the controlled computer changed"));
     detach(rereadDisplays());
 }

@@ -38,7 +38,7 @@ public:
     // Asks the native side to stop the service, waiting at most 5 s; native errors are printed.
     QCoro::Task<> stopService();
     // The exit sequence for a process told to stop (SIGTERM, SIGINT): every session ends and its
-    // controller is told, the desktop is put back (privacy screen off, visual effects restored, virtual
+    // viewer is told, the desktop is put back (privacy screen off, visual effects restored, virtual
     // displays removed), then the process exits with 0. The service is already stopping, so it is not
     // asked to stop again.
     QCoro::Task<> shutdown();

@@ -11,7 +11,7 @@
 namespace zarvo {
 
 // The binary frames of the file transfers in progress, by transfer key. What they hold is counted as
-// frames come and go (payload, header and a fixed cost per frame), so that a controller cannot fill this
+// frames come and go (payload, header and a fixed cost per frame), so that a viewer cannot fill this
 // machine's memory, not even with frames that carry no payload.
 class FileChunks {
 public:

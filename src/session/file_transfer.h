@@ -41,7 +41,7 @@ private:
     Timer m_sweepTimer;
 };
 
-// The last component of a path sent by the controller (after the last slash or backslash). Throws
+// The last component of a path sent by the viewer (after the last slash or backslash). Throws
 // when that is empty, "." or "..".
 QString fileNameOf(const QString &name);
 

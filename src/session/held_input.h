@@ -6,7 +6,7 @@
 
 namespace zarvo {
 
-// The keys and mouse buttons the controllers pressed and have not released yet, so that the end of
+// The keys and mouse buttons the viewers pressed and have not released yet, so that the end of
 // the last session can release them and nothing stays stuck down on this machine.
 class HeldInput {
 public:

@@ -8,7 +8,7 @@ namespace zarvo {
 
 namespace {
 
-// Assigns `virtualKeys` in turn to the controller codes starting at `firstCode`.
+// Assigns `virtualKeys` in turn to the viewer codes starting at `firstCode`.
 void addRun(std::map<int, int> &map, int firstCode, std::initializer_list<int> virtualKeys)
 {
     int code = firstCode;
@@ -16,7 +16,7 @@ void addRun(std::map<int, int> &map, int firstCode, std::initializer_list<int> v
         map.emplace(code++, virtualKey);
 }
 
-// Assigns first + offset .. last + offset to the controller codes first .. last.
+// Assigns first + offset .. last + offset to the viewer codes first .. last.
 void addShiftedRun(std::map<int, int> &map, int first, int last, int offset)
 {
     for (int code = first; code <= last; ++code)

@@ -14,7 +14,7 @@
 
 namespace zarvo {
 
-// The controller's `remoteCmd` messages: pointer, buttons, keys, clipboard and the phone gestures,
+// The viewer's `remoteCmd` messages: pointer, buttons, keys, clipboard and the phone gestures,
 // injected through the native side. Pointer, button and key injections are issued in arrival order
 // without waiting; the clipboard waits.
 class RemoteCommands {

@@ -18,9 +18,9 @@ namespace zarvo {
 struct SessionContext;
 class SessionCleanup;
 
-// Starting and ending remote sessions in the service process: one peer connection per controller
+// Starting and ending remote sessions in the service process: one peer connection per viewer
 // the signalling server lets in, the screens and sound captured once and shared, the offer and the
-// controller's answer and candidates, the controller's messages, and the clean-up when a session ends.
+// viewer's answer and candidates, the viewer's messages, and the clean-up when a session ends.
 class RemoteSessions {
 public:
     static constexpr std::chrono::seconds kSessionTimeout{30};

@@ -13,7 +13,7 @@ struct SessionContext;
 class ScreenWallControl;
 
 // The screen wall's capture in the service process: applies the configuration (from the API or the
-// controller) to the store, and while the wall is requested (ScreenWallControl) and a transport is
+// viewer) to the store, and while the wall is requested (ScreenWallControl) and a transport is
 // set, asks the native side for a screenshot every `screenWallDelay` ms. The pictures come back as
 // native events and are published by ScreenWallPublisher.
 //

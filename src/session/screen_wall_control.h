@@ -9,7 +9,7 @@ namespace zarvo {
 
 class SessionView;
 
-// The controller's screen-wall requests: a start keeps the wall running for 10 s and fetches the
+// The viewer's screen-wall requests: a start keeps the wall running for 10 s and fetches the
 // configuration at most once per 4 s; a stop, or 10 s without a new start, ends it. The capture
 // itself is not done here: it follows `screenWallActive()` and the configuration handed on.
 // Threading: event loop only.

@@ -52,7 +52,7 @@ QCoro::Task<> SessionCleanup::handleFinalClose()
     for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
         co_await printingFailure(display.removeDisplay(displayId));
     display.virtualDisplayIds().clear();
-    // The ended sessions' pipelines run on until their controllers have seen the channels close.
+    // The ended sessions' pipelines run on until their viewers have seen the channels close.
     co_await rtc::pipelinesRetired();
 }
 

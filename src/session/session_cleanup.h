@@ -21,7 +21,7 @@ public:
     // pipelines. Never fails.
     QCoro::Task<> handleFinalClose();
 
-    // The controllers' input still held down; the command dispatcher keeps it up to date.
+    // The viewers' input still held down; the command dispatcher keeps it up to date.
     HeldInput &heldInput() { return m_heldInput; }
 
 private:

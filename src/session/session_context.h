@@ -41,15 +41,15 @@ struct SessionContext {
     QString roomId;               // the device code once logged in
     std::unique_ptr<WsClass> ws;  // the signalling client (service process)
     Timer keepAliveTimer;
-    RtcMap rtcMap;                           // live sessions by controller socket id
-    QString sender;                          // controller socket id of the most recent session
+    RtcMap rtcMap;                           // live sessions by viewer socket id
+    QString sender;                          // viewer socket id of the most recent session
     QList<rtc::ScreenStream> screenStreams;  // shared by every session, released with the last
-    QList<int> selectScreen;                 // screen positions the latest controller asked for
-    Json rtcParams = Json::object();         // the latest session parameters, changed by the controller's commands
+    QList<int> selectScreen;                 // screen positions the latest viewer asked for
+    Json rtcParams = Json::object();         // the latest session parameters, changed by the viewer's commands
     FileChunks fileChunks;                   // binary frames of each file transfer, by key
     // The command dispatcher: one command text {msgType, data} from signalling or a data channel.
     std::function<void(const QString &command)> handleMsg;
-    // Ends one session through the signalling server, which tells the controller `breakMsg`.
+    // Ends one session through the signalling server, which tells the viewer `breakMsg`.
     std::function<void(const QString &remoteDeskUserUuid, const QString &sender, const QString &breakMsg)> breakRemote;
 };
 

@@ -21,7 +21,7 @@ struct ServiceStatus {
     int bridgePort = -1;
     QString socketStatus;  // "", "connecting", "connected" or "reconnecting"
     QString socketId;
-    QMap<QString, QString> sessions;  // controller socket id -> its device code
+    QMap<QString, QString> sessions;  // viewer socket id -> its device code
 };
 
 // $XDG_STATE_HOME/zarvodesk/status.json (default ~/.local/state/zarvodesk/status.json).

@@ -14,7 +14,7 @@ struct SessionContext;
 
 using CommandHandler = std::function<QCoro::Task<>(const Json &data)>;
 
-// The stream-tuning messages by their `msgType`: each stores what the controller asked for in
+// The stream-tuning messages by their `msgType`: each stores what the viewer asked for in
 // `rtcParams`, redraws the connect view and starts the tuning of the newest session without waiting.
 std::map<std::string, CommandHandler> streamCommandHandlers(SessionContext &context);
 

@@ -82,7 +82,7 @@ DeviceHarness::~DeviceHarness()
 {
     m_socket->removeAllListeners();
     m_socket->disconnect();
-    for (auto &[controller, rtc] : m_rtcMap)
+    for (auto &[viewer, rtc] : m_rtcMap)
         rtc->close();
     m_rtcMap.clear();
     releaseScreenStreams(m_screenStreams);
@@ -99,40 +99,40 @@ void DeviceHarness::send(const QString &event, Json data)
 
 QCoro::Task<> DeviceHarness::startSession(Json data)
 {
-    const QString controller = toQString(data.at("sender"));
-    const QString controllerCode = toQString(data.value("deskUserUuid", ""));
-    m_newest = controller;
+    const QString viewer = toQString(data.at("sender"));
+    const QString viewerCode = toQString(data.value("deskUserUuid", ""));
+    m_newest = viewer;
     m_selectScreen.clear();
     for (const Json &screen : data.value("selectScreen", Json::array()))
         m_selectScreen.append(screen.get<int>());
 
     auto created = std::make_unique<RTCClass>(
-        controller, controllerCode, [this, controller] { openedSessions.append(controller); },
-        [this, controller](const DataChannelMessage &message) {
+        viewer, viewerCode, [this, viewer] { openedSessions.append(viewer); },
+        [this, viewer](const DataChannelMessage &message) {
             if (!message.binary)
-                handleControllerText(controller, message.text());
+                handleViewerText(viewer, message.text());
         },
-        [this, controller](const QString &) { sessionClosed(controller); });
+        [this, viewer](const QString &) { sessionClosed(viewer); });
     QPointer<RTCClass> rtc = created.get();
-    if (auto old = m_rtcMap.find(controller); old != m_rtcMap.end())
+    if (auto old = m_rtcMap.find(viewer); old != m_rtcMap.end())
         old->second->close();
-    m_rtcMap[controller] = std::move(created);
+    m_rtcMap[viewer] = std::move(created);
 
     const Json turn = Json::parse(data.value("turnServer", std::string("{}")), nullptr, false);
     co_await rtc->init(toQString(turn.value("urls", "")), toQString(turn.value("username", "")),
                        toQString(turn.value("credential", "")));
     connect(rtc->peerConnection(), &PeerConnection::iceCandidate, this,
-            [this, controller, controllerCode](const IceCandidate &candidate) {
+            [this, viewer, viewerCode](const IceCandidate &candidate) {
                 localCandidates.append(candidate.candidate.value_or(QString()));
                 Json line{{"candidate", toStd(candidate.candidate.value_or(QString()))},
                           {"sdpMid", candidate.sdpMid ? Json(toStd(*candidate.sdpMid)) : Json()},
                           {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json()}};
                 send(QStringLiteral("nativeWebRtcCandidate"), Json{{"candidate", line},
                                                                    {"sender", toStd(m_socket->id())},
-                                                                   {"receiver", toStd(controller)},
+                                                                   {"receiver", toStd(viewer)},
                                                                    {"room_id", toStd(m_settings.deviceCode)},
                                                                    {"deskUserUuid", toStd(m_settings.deviceCode)},
-                                                                   {"remoteDeskUserUuid", toStd(controllerCode)}});
+                                                                   {"remoteDeskUserUuid", toStd(viewerCode)}});
             });
 
     if (m_screenStreams.isEmpty() && !m_capturing) {
@@ -156,9 +156,9 @@ QCoro::Task<> DeviceHarness::startSession(Json data)
     co_await changeMaxFramerate(newestSession(), textForm(data.value("maxFramerate", Json())));
     send(QStringLiteral("nativeWebRtcOffer"), Json{{"room_id", toStd(m_settings.deviceCode)},
                                                    {"deskUserUuid", toStd(m_settings.deviceCode)},
-                                                   {"remoteDeskUserUuid", toStd(controllerCode)},
+                                                   {"remoteDeskUserUuid", toStd(viewerCode)},
                                                    {"sender", toStd(m_socket->id())},
-                                                   {"receiver", toStd(controller)},
+                                                   {"receiver", toStd(viewer)},
                                                    {"sdp", Json{{"type", "offer"}, {"sdp", toStd(offer->sdp)}}}});
 }
 
@@ -171,9 +171,9 @@ TuningTarget DeviceHarness::newestSession() const
     return TuningTarget{found == m_rtcMap.end() ? nullptr : found->second->peerConnection(), screens, m_selectScreen};
 }
 
-void DeviceHarness::handleControllerText(const QString &controller, const QString &text)
+void DeviceHarness::handleViewerText(const QString &viewer, const QString &text)
 {
-    controllerMessages.append(text);
+    viewerMessages.append(text);
     const Json message = Json::parse(text.toStdString(), nullptr, false);
     if (!message.is_object() || !message.contains("data") || !message["data"].is_object())
         return;
@@ -195,21 +195,21 @@ void DeviceHarness::handleControllerText(const QString &controller, const QStrin
             changeRtcParams(newestSession(), textForm(data.value("degradationPreference", Json())),
                             textForm(data.value("resolutionRatio", Json())), textForm(data.value("maxBitrate", Json())),
                             textForm(data.value("maxFramerate", Json())), textForm(data.value("minBitrate", Json()))));
-    else if (type == "delayTest" && m_rtcMap.count(controller))
-        m_rtcMap[controller]->handleDataChannelSend(
+    else if (type == "delayTest" && m_rtcMap.count(viewer))
+        m_rtcMap[viewer]->handleDataChannelSend(
             "delayTestResult", zarvoGetRandomString(8),
             Json{{"timestamp", QDateTime::currentMSecsSinceEpoch()}, {"id", data.value("id", Json())}});
 }
 
-void DeviceHarness::sessionClosed(const QString &controller)
+void DeviceHarness::sessionClosed(const QString &viewer)
 {
     closeReportMs.append(clock.elapsed());
-    endSession(controller);
+    endSession(viewer);
 }
 
-void DeviceHarness::endSession(const QString &controller)
+void DeviceHarness::endSession(const QString &viewer)
 {
-    const auto found = m_rtcMap.find(controller);
+    const auto found = m_rtcMap.find(viewer);
     if (found != m_rtcMap.end()) {
         found->second->close();
         // Deleted on a later turn: this may run inside one of its callbacks.

@@ -17,9 +17,9 @@ namespace zarvo::rtc::test {
 
 // A minimal device side in this process, so that the media layer's tests can look inside it (live
 // elements, streams, candidates) without the whole agent: joins the local service's signalling as a
-// device and, for every controller the service lets in,
-// does what the session starter does: one RTCClass per controller, one capture of every screen and
-// the sound shared by all, the selected tracks, the offer, the controller's stream parameters,
+// device and, for every viewer the service lets in,
+// does what the session starter does: one RTCClass per viewer, one capture of every screen and
+// the sound shared by all, the selected tracks, the offer, the viewer's stream parameters,
 // candidates both ways, stream-control messages, and the clean-up when a session ends.
 class DeviceHarness : public QObject {
     Q_OBJECT
@@ -36,24 +36,24 @@ public:
     bool joined() const { return m_joined; }
     QString socketId() const { return m_socket->id(); }
 
-    // One entry per live session, under the controller's socket id.
+    // One entry per live session, under the viewer's socket id.
     const std::map<QString, std::unique_ptr<RTCClass>> &rtcMap() const { return m_rtcMap; }
     const QList<ScreenStream> &screenStreams() const { return m_screenStreams; }
     // Ends a session as the owner does when it gives up on it (the 30 s rule): close, drop, clean up.
-    void endSession(const QString &controller);
+    void endSession(const QString &viewer);
 
     // What happened, for the tests.
-    QStringList localCandidates;     // the candidate lines this side offered
-    QStringList controllerMessages;  // every text the controllers sent
-    QStringList openedSessions;      // controllers whose channel opened
-    QList<qint64> closeReportMs;     // when each close report came, on `clock`
-    int captures = 0;                // times every screen and the sound were captured
+    QStringList localCandidates;  // the candidate lines this side offered
+    QStringList viewerMessages;   // every text the viewers sent
+    QStringList openedSessions;   // viewers whose channel opened
+    QList<qint64> closeReportMs;  // when each close report came, on `clock`
+    int captures = 0;             // times every screen and the sound were captured
     QElapsedTimer clock;
 
 private:
     QCoro::Task<> startSession(Json data);
-    void handleControllerText(const QString &controller, const QString &text);
-    void sessionClosed(const QString &controller);
+    void handleViewerText(const QString &viewer, const QString &text);
+    void sessionClosed(const QString &viewer);
     void send(const QString &event, Json data);
     TuningTarget newestSession() const;
 

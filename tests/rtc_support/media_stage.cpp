@@ -96,7 +96,7 @@ MediaStage::~MediaStage()
 QString MediaStage::pageUrl(const QString &extraQuery) const
 {
     return devserver.apiUrl() +
-           QStringLiteral("/controller/?code=%1&password=%2&autoconnect=1&").arg(kDeviceCode, kPassword) + extraQuery;
+           QStringLiteral("/viewer/?code=%1&password=%2&autoconnect=1&").arg(kDeviceCode, kPassword) + extraQuery;
 }
 
 QString MediaStage::turnQuery() const

@@ -42,7 +42,7 @@ public:
     // What went wrong while setting up (empty when everything runs).
     QString problem() const { return m_problem; }
 
-    // The controller page for this device with extra query items ("screens=0,1&policy=relay").
+    // The viewer page for this device with extra query items ("screens=0,1&policy=relay").
     QString pageUrl(const QString &extraQuery = {}) const;
     // Query items that give the page the TURN server with its credentials.
     QString turnQuery() const;

@@ -53,7 +53,7 @@ export function wsRoutes({ accounts, hub }) {
         if (bad) return bad;
         const session = hub.sessions.get(body.sender);
         if (!session) return success(null, '会话已结束');
-        if (session.controllerUuid !== body.uuid) return failure(403, '设备码与会话不符');
+        if (session.viewerUuid !== body.uuid) return failure(403, '设备码与会话不符');
         hub.endSession(body.sender, { endedBy: 'device', breakMsg: body.breakMsg || DEVICE_ENDED_MESSAGE });
         return success(null, '已断开控制');
       },

@@ -1,4 +1,4 @@
-// Who is connected, which device code each device socket speaks for, and which controller controls
+// Who is connected, which device code each device socket speaks for, and which viewer controls
 // which device. Shared by the signalling events, the /ws endpoints, the UDP channel and the admin view.
 import { RecentList } from '../util/recent-list.js';
 
@@ -12,7 +12,7 @@ export class SignallingHub {
     this.clients = new Map(); // socket id → {env, app, appver, connectedAt}
     this.devices = new Map(); // device code → {uuid, socketId, joinedAt}
     this.keepAlives = new Map(); // device code → {socketId, at}
-    this.sessions = new Map(); // controller socket id → session
+    this.sessions = new Map(); // viewer socket id → session
     this.malformed = new RecentList(50);
     this.refused = new RecentList(50);
     this.ignored = new RecentList(50);
@@ -64,51 +64,51 @@ export class SignallingHub {
     return { ok: true };
   }
 
-  startSession({ controllerSocketId, controllerUuid, deviceUuid, deviceSocketId }) {
+  startSession({ viewerSocketId, viewerUuid, deviceUuid, deviceSocketId }) {
     const session = {
-      controllerSocketId,
-      controllerUuid,
+      viewerSocketId,
+      viewerUuid,
       deviceUuid,
       deviceSocketId,
       startedAt: new Date().toISOString(),
-      relayed: { offers: 0, answers: 0, deviceCandidates: 0, controllerCandidates: 0 },
+      relayed: { offers: 0, answers: 0, deviceCandidates: 0, viewerCandidates: 0 },
     };
-    this.sessions.set(controllerSocketId, session);
+    this.sessions.set(viewerSocketId, session);
     return session;
   }
 
-  /** The session in which `a` and `b` are controller and device, in either order. */
+  /** The session in which `a` and `b` are viewer and device, in either order. */
   sessionBetween(a, b) {
-    const asController = this.sessions.get(a);
-    if (asController?.deviceSocketId === b) return asController;
+    const asViewer = this.sessions.get(a);
+    if (asViewer?.deviceSocketId === b) return asViewer;
     const asDevice = this.sessions.get(b);
     return asDevice?.deviceSocketId === a ? asDevice : undefined;
   }
 
   /**
-   * Ends a controller's session and tells the other side: the device gets "leaveRemoteResult" when
-   * the controller ended it, the controller gets "breakRemote" when the device side ended it.
+   * Ends a viewer's session and tells the other side: the device gets "leaveRemoteResult" when
+   * the viewer ended it, the viewer gets "breakRemote" when the device side ended it.
    */
-  endSession(controllerSocketId, { endedBy, breakMsg = '' }) {
-    const session = this.sessions.get(controllerSocketId);
+  endSession(viewerSocketId, { endedBy, breakMsg = '' }) {
+    const session = this.sessions.get(viewerSocketId);
     if (!session) return undefined;
-    this.sessions.delete(controllerSocketId);
+    this.sessions.delete(viewerSocketId);
     if (endedBy === 'controller') {
       this.send(session.deviceSocketId, 'leaveRemoteResult', {
-        sender: controllerSocketId,
+        sender: viewerSocketId,
         receiver: session.deviceSocketId,
-        remoteDeskUserUuid: session.controllerUuid,
+        remoteDeskUserUuid: session.viewerUuid,
         breakMsg,
       });
     } else {
-      this.send(controllerSocketId, 'breakRemote', {
+      this.send(viewerSocketId, 'breakRemote', {
         sender: session.deviceSocketId,
-        receiver: controllerSocketId,
+        receiver: viewerSocketId,
         deskUserUuid: session.deviceUuid,
         breakMsg,
       });
     }
-    this.logger.info(`session ended by the ${endedBy}`, { controller: controllerSocketId, device: session.deviceUuid });
+    this.logger.info(`session ended by the ${endedBy}`, { controller: viewerSocketId, device: session.deviceUuid });
     return session;
   }
 
@@ -124,8 +124,7 @@ export class SignallingHub {
     const { socketId } = this.devices.get(uuid);
     this.devices.delete(uuid);
     for (const session of [...this.sessions.values()]) {
-      if (session.deviceSocketId === socketId)
-        this.endSession(session.controllerSocketId, { endedBy: 'device', breakMsg });
+      if (session.deviceSocketId === socketId) this.endSession(session.viewerSocketId, { endedBy: 'device', breakMsg });
     }
   }
 

@@ -1,4 +1,4 @@
-// The signalling message type names shared by server, devices and controllers.
+// The signalling message type names shared by server, devices and viewers.
 const SIGNAL_MSG_TYPES = Object.freeze([
   'nativeWebRtcOffer',
   'nativeWebRtcAnswer',

@@ -11,7 +11,7 @@ export function relayEvents({ hub }) {
       if (data.deskUserUuid !== session.deviceUuid) return refuse("deskUserUuid is not this device's code");
       if (!isSessionDescription(data.sdp, 'offer')) return refuse('sdp must be {type: "offer", sdp: text}');
       session.relayed.offers += 1;
-      hub.send(session.controllerSocketId, 'nativeWebRtcOffer', data);
+      hub.send(session.viewerSocketId, 'nativeWebRtcOffer', data);
       return undefined;
     },
 
@@ -35,8 +35,8 @@ export function relayEvents({ hub }) {
       if (!isCandidate(data.candidate)) return refuse('candidate must be {candidate, sdpMid, sdpMLineIndex}');
       const session = hub.sessionBetween(socket.id, data.receiver);
       if (!session) return refuse('sender and receiver share no session');
-      if (session.controllerSocketId === socket.id) {
-        session.relayed.controllerCandidates += 1;
+      if (session.viewerSocketId === socket.id) {
+        session.relayed.viewerCandidates += 1;
         hub.send(session.deviceSocketId, 'nativeWebRtcCandidate', {
           sender: socket.id,
           receiver: session.deviceSocketId,
@@ -44,7 +44,7 @@ export function relayEvents({ hub }) {
         });
       } else {
         session.relayed.deviceCandidates += 1;
-        hub.send(session.controllerSocketId, 'nativeWebRtcCandidate', data);
+        hub.send(session.viewerSocketId, 'nativeWebRtcCandidate', data);
       }
       return undefined;
     },

@@ -1,4 +1,4 @@
-// A controller asks to control a device (checked against the device's connection password) and
+// A viewer asks to control a device (checked against the device's connection password) and
 // leaves again. The device learns of both through "startRtcResult" and "leaveRemoteResult".
 import { isDeviceCode } from '../store/accounts.js';
 import { checkSessionParams, startRtcData } from './session-params.js';
@@ -6,8 +6,8 @@ import { checkSessionParams, startRtcData } from './session-params.js';
 const MAX_BREAK_MESSAGE = 200;
 
 export function sessionEvents({ hub, accounts, settings, turnSettings }) {
-  /** The controller's own device code when it proves it, otherwise a label for a browser controller. */
-  async function controllerIdentity(socket, data) {
+  /** The viewer's own device code when it proves it, otherwise a label for a browser viewer. */
+  async function viewerIdentity(socket, data) {
     if (data.deskUserUuid === undefined) return { ok: true, uuid: `web-${socket.id.slice(0, 4)}` };
     const auth = await accounts.authenticate(data.deskUserUuid, data.deskUserPassword);
     return auth.ok
@@ -32,17 +32,17 @@ export function sessionEvents({ hub, accounts, settings, turnSettings }) {
       }
       const auth = await accounts.authenticate(deviceUuid, password);
       if (!auth.ok) return reply(auth.code, auth.msg);
-      const identity = await controllerIdentity(socket, data);
+      const identity = await viewerIdentity(socket, data);
       if (!identity.ok) return reply(identity.code, identity.msg);
-      if (!hub.sockets.has(socket.id)) return undefined; // the controller left while its password was checked
+      if (!hub.sockets.has(socket.id)) return undefined; // the viewer left while its password was checked
       const device = hub.onlineDevice(deviceUuid);
       if (!device) return reply(404, '设备不在线');
       if (device.socketId === socket.id) return reply(400, 'a device cannot control itself');
 
       hub.endSession(socket.id, { endedBy: 'controller' });
       hub.startSession({
-        controllerSocketId: socket.id,
-        controllerUuid: identity.uuid,
+        viewerSocketId: socket.id,
+        viewerUuid: identity.uuid,
         deviceUuid,
         deviceSocketId: device.socketId,
       });
@@ -53,7 +53,7 @@ export function sessionEvents({ hub, accounts, settings, turnSettings }) {
           defaults: settings.get('sessionDefaults'),
           requested: data,
           sender: socket.id,
-          controllerUuid: identity.uuid,
+          viewerUuid: identity.uuid,
           forceUseMasterTurnserver: settings.get('forceUseMasterTurnserver') || data.forceUseMasterTurnserver === true,
           turnServer: turnSettings(),
         }),

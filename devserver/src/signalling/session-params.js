@@ -1,4 +1,4 @@
-// The stream and capture parameters a device receives in "startRtcResult": the controller's own
+// The stream and capture parameters a device receives in "startRtcResult": the viewer's own
 // choices where it made them, the configured defaults elsewhere.
 
 const DEGRADATION_PREFERENCES = ['maintain-framerate', 'maintain-resolution', 'balanced'];
@@ -44,12 +44,12 @@ export function checkSessionParams(params, { complete = false } = {}) {
 }
 
 /** The "data" of "startRtcResult", members in the order the device's handler lists them. */
-export function startRtcData({ defaults, requested, sender, controllerUuid, forceUseMasterTurnserver, turnServer }) {
+export function startRtcData({ defaults, requested, sender, viewerUuid, forceUseMasterTurnserver, turnServer }) {
   const value = (name) => (requested[name] === undefined ? defaults[name] : requested[name]);
   return {
     selectScreen: value('selectScreen'),
     sender,
-    deskUserUuid: controllerUuid,
+    deskUserUuid: viewerUuid,
     forceUseMasterTurnserver,
     turnServer: JSON.stringify({
       urls: turnServer.urls,

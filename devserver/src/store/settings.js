@@ -65,7 +65,7 @@ function checkSettings(partial, sessionDefaultsCheck) {
 
 /**
  * @param sessionDefaultsCheck throws when session defaults hold a bad value (shared with the
- *        check of a controller's own parameters).
+ *        check of a viewer's own parameters).
  */
 export async function openSettings(dataDir, sessionDefaultsCheck) {
   const file = path.join(dataDir, 'settings.json');

@@ -1,4 +1,4 @@
-// Socket.IO clients as the agent (device) and a controller connect: path "/rtc" without a trailing
+// Socket.IO clients as the agent (device) and a viewer connect: path "/rtc" without a trailing
 // slash, WebSocket only, identification query parameters, enveloped events.
 import { randomBytes } from 'node:crypto';
 import { io } from 'socket.io-client';

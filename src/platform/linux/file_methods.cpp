@@ -1,4 +1,4 @@
-// Files received from the controller.
+// Files received from the viewer.
 #include "core/log.h"
 #include "linux_desktop_channel.h"
 #include "native_arguments.h"

@@ -1,4 +1,4 @@
-// The desktop's animations, switched off while a controller works. Only GNOME (and desktops that read
+// The desktop's animations, switched off while a viewer works. Only GNOME (and desktops that read
 // its interface settings) offers a switch: org.gnome.desktop.interface enable-animations, changed with
 // gsettings as the session's user. Elsewhere nothing happens.
 #include "command_runner.h"

@@ -22,7 +22,7 @@ public:
         sent.append({msgType, data});
     }
     void close() override { ++closed; }
-    // Media-less: no offer, and the controller's answer and candidates are refused.
+    // Media-less: no offer, and the viewer's answer and candidates are refused.
     QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(double) override { co_return std::nullopt; }
     QCoro::Task<bool> handleAnswer(QString, double) override { co_return false; }
     QCoro::Task<bool> handleAddIceCandidate(rtc::IceCandidate) override { co_return false; }

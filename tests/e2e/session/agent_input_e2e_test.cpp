@@ -21,7 +21,7 @@ bool anyKeyDown(Display *display)
     return std::any_of(std::begin(keys), std::end(keys), [](char bits) { return bits != 0; });
 }
 
-// The controller drives this desktop through the whole agent: an application window on the right
+// The viewer drives this desktop through the whole agent: an application window on the right
 // monitor (the agent's own window opens on the left one) records what arrives.
 class AgentInputTest : public AgentSessionTest {
 protected:
@@ -29,7 +29,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(AgentSessionTest::SetUp());
         window = std::make_unique<test::RecordingWindow>(stage.displayName(), QRect(1060, 200, 600, 400));
-        page = openController("screens=0,1");
+        page = openViewer("screens=0,1");
         ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
             << diagnostics(page);
     }
@@ -59,10 +59,10 @@ TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
     run("return zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map(k => zarvo.keyCodes.get(k)));");
     EXPECT_TRUE(window->waitForText("zarvo")) << window->typedText().toStdString();
 
-    run("return zarvo.copy('from the controller ✓');");
-    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == "from the controller ✓"; }))
+    run("return zarvo.copy('from the viewer ✓');");
+    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == "from the viewer ✓"; }))
         << clipboard().toStdString() << device->output().right(3000).toStdString();
-    // A phone controller's clipboard text goes the service's own way to the same clipboard.
+    // A phone viewer's clipboard text goes the service's own way to the same clipboard.
     run("return zarvo.send('remoteCmd', {type: 'phoneClipboard', txt: 'from a phone ✓'});");
     EXPECT_TRUE(test::waitUntil([&] { return clipboard() == "from a phone ✓"; }))
         << clipboard().toStdString() << device->output().right(3000).toStdString();
@@ -85,7 +85,7 @@ TEST_F(AgentInputTest, AHeightRequestScalesThePicturesAndKeysHeldAtTheEndAreRele
     run("return zarvo.send('changeResolutionRatio', {val: 540});");
     EXPECT_TRUE(screensShowing(page, 2, "480x540")) << diagnostics(page);
 
-    // Shift goes down and the controller leaves without letting it go.
+    // Shift goes down and the viewer leaves without letting it go.
     run("return zarvo.pressKey([zarvo.keyCodes.get('ShiftLeft')]);");
     ASSERT_TRUE(test::waitUntil([&] { return anyKeyDown(window->display()); }));
     run("zarvo.leave(); return true;");

@@ -50,7 +50,7 @@ std::string AgentSessionTest::uiProcessesSeen() const
     return "UI processes: [" + seen.join(QStringLiteral("; ")).toStdString() + "]";
 }
 
-int AgentSessionTest::openController(const QString &query)
+int AgentSessionTest::openViewer(const QString &query)
 {
     const int page = stage.browser->open(stage.pageUrl(query));
     EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status !== 'connecting'", 20s));

@@ -12,7 +12,7 @@
 
 namespace zarvo::test {
 
-// The whole agent (service and UI process) with headless Chromium as the controller, through the local
+// The whole agent (service and UI process) with headless Chromium as the viewer, through the local
 // service, on a machine as the system service finds it: a desktop user logged in graphically (an X
 // display split into two monitors, a tone playing on the user's sound server), logind on the system
 // bus naming that login seat0's active session "c1", coturn. A fixture built for the in-process
@@ -44,11 +44,11 @@ protected:
     // The UI processes running, for failure messages.
     std::string uiProcessesSeen() const;
 
-    // Opens the controller page for this device with extra query items; answers the page number.
-    int openController(const QString &query);
+    // Opens the viewer page for this device with extra query items; answers the page number.
+    int openViewer(const QString &query);
     // Until `screens` videos of `size` ("960x1080") show frames.
     bool screensShowing(int page, int screens, const QString &size);
-    // Until the controller's session is over: the agent (or the service on its behalf) ended it, or its
+    // Until the viewer's session is over: the agent (or the service on its behalf) ended it, or its
     // connection went down.
     bool sessionOver(int page);
     // The page's state and log and the device's last lines (the agent's, or this process's console

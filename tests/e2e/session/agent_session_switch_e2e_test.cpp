@@ -36,12 +36,12 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
 {
     const test::UserDesktop &first = *stage.userDesktop;
     ASSERT_TRUE(test::waitUntil([&] { return soleUiProcessOn(first) != 0; }, 20s)) << uiProcessesSeen();
-    const int before = openController("screens=0");
+    const int before = openViewer("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(before, "zarvo.dataChannelOk", 40s)) << diagnostics(before);
 
     const int joins = device->countInOutput("===joinResult===");
     ASSERT_NO_FATAL_FAILURE(logIn(*second, "c2"));
-    // What the controller saw belonged to the old login: that session ends.
+    // What the viewer saw belonged to the old login: that session ends.
     EXPECT_TRUE(sessionOver(before)) << diagnostics(before);
     EXPECT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*second) != 0; }, 20s))
         << uiProcessesSeen() << device->output().right(5000).toStdString();
@@ -49,7 +49,7 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
     ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput("===joinResult===") > joins; }, 30s))
         << device->output().right(5000).toStdString();
 
-    const int after = openController("screens=0,1");
+    const int after = openViewer("screens=0,1");
     ASSERT_TRUE(stage.browser->waitFor(after, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
         << diagnostics(after);
     ASSERT_TRUE(screensShowing(after, 2, "1280x800")) << diagnostics(after);

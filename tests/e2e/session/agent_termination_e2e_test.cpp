@@ -31,7 +31,7 @@ protected:
 TEST_F(AgentTerminationTest, EndsSessionsRemovesVirtualDisplaysAndExitsWithItsUi)
 {
     ASSERT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*stage.userDesktop) != 0; }, 20s)) << uiProcessesSeen();
-    const int page = openController("screens=0");
+    const int page = openViewer("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
     stage.browser->eval(page, "return zarvo.send('changeParsecVddDisplay', {val: 1});");
     ASSERT_TRUE(test::waitUntil([&] { return monitors().contains(kVirtualDisplay); }, 10s))

@@ -19,7 +19,7 @@ enum class Device {
     Agent,    // the whole agent, its service started as systemd starts it
 };
 
-// Media sessions end to end: headless Chromium as the controller through the local service, coturn,
+// Media sessions end to end: headless Chromium as the viewer through the local service, coturn,
 // real capture, encoders and ICE, against each device. The cases ask the device through the helpers
 // below, which answer for either; harness() is there only when the device runs in this process, for
 // what only it shows (live GStreamer elements, its streams and channels).
@@ -70,7 +70,7 @@ protected:
     {
         return harness() ? int(harness()->closeReportMs.size()) : device->countInOutput("移除rtc");
     }
-    // A session whose controller never opens its channel ends after 30 s: the agent ends it itself;
+    // A session whose viewer never opens its channel ends after 30 s: the agent ends it itself;
     // the harness is told to, as its owner would.
     bool unopenedSessionEnds()
     {
@@ -93,11 +93,11 @@ protected:
     void leave(int page) { stage.browser->eval(page, "zarvo.leave(); return true;"); }
 };
 
-TEST_P(MediaSessionTest, AControllerSeesEachScreenHearsTheSoundAndTalksBothWays)
+TEST_P(MediaSessionTest, AViewerSeesEachScreenHearsTheSoundAndTalksBothWays)
 {
-    const int page = openController("screens=0,1&resolutionRatio=540");
+    const int page = openViewer("screens=0,1&resolutionRatio=540");
     ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
-    // The controller's first height request already scales both pictures.
+    // The viewer's first height request already scales both pictures.
     EXPECT_TRUE(screensShowing(page, 2, "480x540")) << diagnostics(page);
     EXPECT_TRUE(channelOpened());
 
@@ -134,7 +134,7 @@ TEST_P(MediaSessionTest, AControllerSeesEachScreenHearsTheSoundAndTalksBothWays)
         stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"))
         << diagnostics(page);
     if (harness())
-        EXPECT_TRUE(harness()->controllerMessages.join('\n').contains("\"delayTest\""));
+        EXPECT_TRUE(harness()->viewerMessages.join('\n').contains("\"delayTest\""));
     // Whether "MessageChannel" was still connecting when the page's channel opened (then the first
     // message waited for it instead of being lost).
     RecordProperty("firstMessageHeld", deviceLines().contains("message held") ? "yes" : "no");
@@ -152,12 +152,12 @@ TEST_P(MediaSessionTest, AControllerSeesEachScreenHearsTheSoundAndTalksBothWays)
     EXPECT_FALSE(deviceLines().contains(MediaStage::kTurnPassword));
 }
 
-TEST_P(MediaSessionTest, TwoControllersShareOneCaptureAndEachLeavesOnItsOwn)
+TEST_P(MediaSessionTest, TwoViewersShareOneCaptureAndEachLeavesOnItsOwn)
 {
     const qint64 idleKiB = device ? device->residentKiB() : 0;
-    const int first = openController("screens=0");
+    const int first = openViewer("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(first, "zarvo.dataChannelOk", 40s)) << diagnostics(first);
-    const int second = openController("screens=1");
+    const int second = openViewer("screens=1");
     ASSERT_TRUE(stage.browser->waitFor(second, "zarvo.dataChannelOk", 40s)) << diagnostics(second);
     EXPECT_TRUE(screensShowing(first, 1, "960x1080"));
     EXPECT_TRUE(screensShowing(second, 1, "960x1080"));
@@ -174,7 +174,7 @@ TEST_P(MediaSessionTest, TwoControllersShareOneCaptureAndEachLeavesOnItsOwn)
     EXPECT_TRUE(sessionsBecome(1));
     if (harness())
         EXPECT_EQ(rtc::liveElements().value("ximagesrc"), 2);  // the other session still watches
-    // The other controller keeps its picture.
+    // The other viewer keeps its picture.
     EXPECT_TRUE(stage.browser->waitFor(second, "Object.values(zarvo.screens)[0].frames > 60")) << diagnostics(second);
 
     leave(second);
@@ -191,18 +191,18 @@ TEST_P(MediaSessionTest, TwoControllersShareOneCaptureAndEachLeavesOnItsOwn)
 
 TEST_P(MediaSessionTest, ScreensThatDoNotExistGiveSoundOnly)
 {
-    const int page = openController("screens=5");
+    const int page = openViewer("screens=5");
     ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
     EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"))
         << stage.browser->eval(page, "return await zarvo.stats();").dump() << diagnostics(page);
     EXPECT_EQ(stage.browser->eval(page, "return Object.keys(zarvo.screens).length;"), 0);
 }
 
-TEST_P(MediaSessionTest, ARelayOnlyControllerConnectsThroughTheTurnServer)
+TEST_P(MediaSessionTest, ARelayOnlyViewerConnectsThroughTheTurnServer)
 {
     // The agent's TURN settings come from the service's encrypted configuration answer, the
     // harness's from the session's parameters.
-    const int page = openController("screens=0&policy=relay&" + stage.turnQuery());
+    const int page = openViewer("screens=0&policy=relay&" + stage.turnQuery());
     ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
     EXPECT_TRUE(screensShowing(page, 1, "960x1080"));
     EXPECT_EQ(stage.browser->eval(page, "return (await zarvo.stats()).pair.local;"), "relay");
@@ -210,9 +210,9 @@ TEST_P(MediaSessionTest, ARelayOnlyControllerConnectsThroughTheTurnServer)
     EXPECT_TRUE(localCandidates().contains("typ relay"));
 }
 
-TEST_P(MediaSessionTest, AControllerThatNeverOpensItsChannelIsDroppedWithItsConnection)
+TEST_P(MediaSessionTest, AViewerThatNeverOpensItsChannelIsDroppedWithItsConnection)
 {
-    const int page = openController("screens=0&noChannel=1");
+    const int page = openViewer("screens=0&noChannel=1");
     ASSERT_TRUE(screensShowing(page, 1, "960x1080")) << diagnostics(page);
     EXPECT_FALSE(channelOpened());
     if (harness()) {
@@ -223,7 +223,7 @@ TEST_P(MediaSessionTest, AControllerThatNeverOpensItsChannelIsDroppedWithItsConn
     ASSERT_TRUE(unopenedSessionEnds()) << diagnostics(page);
     if (harness())
         EXPECT_TRUE(nothingLeftRunning()) << elementsLeft();
-    // The device stopped sending: the controller's connection goes down.
+    // The device stopped sending: the viewer's connection goes down.
     EXPECT_TRUE(stage.browser->waitFor(page, "['disconnected', 'failed', 'closed'].includes(zarvo.iceState)", 40s))
         << diagnostics(page);
     // A session the device ended itself is not reported to it as closed.
@@ -232,7 +232,7 @@ TEST_P(MediaSessionTest, AControllerThatNeverOpensItsChannelIsDroppedWithItsConn
 
 TEST_P(MediaSessionTest, AClosedChannelOrAGonePeerIsReportedAtOnce)
 {
-    const int first = openController("screens=0");
+    const int first = openViewer("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(first, "zarvo.dataChannelOk", 40s)) << diagnostics(first);
     QElapsedTimer sinceClose;
     sinceClose.start();
@@ -241,7 +241,7 @@ TEST_P(MediaSessionTest, AClosedChannelOrAGonePeerIsReportedAtOnce)
     EXPECT_LT(sinceClose.elapsed(), 2000);
     EXPECT_TRUE(sessionsBecome(0));
 
-    const int second = openController("screens=1");
+    const int second = openViewer("screens=1");
     ASSERT_TRUE(stage.browser->waitFor(second, "zarvo.dataChannelOk", 40s)) << diagnostics(second);
     sinceClose.restart();
     stage.browser->eval(second, "zarvo.closePeer(); return true;");  // the transport goes, signalling stays

@@ -1,5 +1,5 @@
-// Sessions that end badly or often: a controller that goes silent, fifty sessions in a row, and the
-// controller told at once when the agent ends its session.
+// Sessions that end badly or often: a viewer that goes silent, fifty sessions in a row, and the
+// viewer told at once when the agent ends its session.
 #include "agent_session_fixture.h"
 #include "process_tree.h"
 #include "silent_browser.h"
@@ -20,10 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using rtc::test::BrowserDriver;
 
-// A silent controller's session is gone within this (the agent notices within 10 s).
+// A silent viewer's session is gone within this (the agent notices within 10 s).
 constexpr auto kSilenceRemoval = 15s;
 constexpr qint64 kFirstPictureMs = 2000;
-constexpr qint64 kControllerToldMs = 1000;
+constexpr qint64 kViewerToldMs = 1000;
 
 class SessionEndTest : public test::AgentSessionTest {
 protected:
@@ -31,8 +31,8 @@ protected:
     // close to what it really keeps.
     test::ScopedEnv agentSanitizer{"ASAN_OPTIONS", QStringLiteral("quarantine_size_mb=8")};
 
-    // A controller of screen 0 on `browser`; its picture is waited for with showsPicture.
-    int openControllerOn(BrowserDriver &browser, const QString &query = {})
+    // A viewer of screen 0 on `browser`; its picture is waited for with showsPicture.
+    int openViewerOn(BrowserDriver &browser, const QString &query = {})
     {
         return browser.open(stage.pageUrl(QStringLiteral("screens=0&") + query));
     }
@@ -45,7 +45,7 @@ protected:
     {
         return toQString(browser.eval(page, "return zarvo.socketId;"));
     }
-    // The sessions the service publishes (its session list), by controller socket id.
+    // The sessions the service publishes (its session list), by viewer socket id.
     QStringList listedSessions()
     {
         QFile status(device->service().home() + QStringLiteral("/state/zarvodesk/status.json"));
@@ -99,22 +99,22 @@ protected:
     }
 };
 
-TEST_F(SessionEndTest, ASilentControllerIsRemovedAndTheNextOneGetsItsPictureAtOnce)
+TEST_F(SessionEndTest, ASilentViewerIsRemovedAndTheNextOneGetsItsPictureAtOnce)
 {
     test::SilentBrowser silent;
     ASSERT_TRUE(silent.running());
-    const int page = openControllerOn(silent.driver());
+    const int page = openViewerOn(silent.driver());
     ASSERT_TRUE(showsPicture(silent.driver(), page)) << diagnosticsOf(silent.driver(), page);
-    const QString controller = socketIdOf(silent.driver(), page);
-    ASSERT_TRUE(test::waitUntil([&] { return listedSessions().contains(controller); }));
+    const QString viewer = socketIdOf(silent.driver(), page);
+    ASSERT_TRUE(test::waitUntil([&] { return listedSessions().contains(viewer); }));
 
     QElapsedTimer silence;
     silence.start();
     silent.stop();
     ASSERT_TRUE(test::waitUntil([&] { return device->output().contains("remote peer silent"); }, kSilenceRemoval))
         << device->output().right(20000).toStdString();
-    RecordProperty("silentControllerRemovedAfterMs", int(silence.elapsed()));
-    EXPECT_TRUE(test::waitUntil([&] { return !listedSessions().contains(controller); }, 2s));
+    RecordProperty("silentViewerRemovedAfterMs", int(silence.elapsed()));
+    EXPECT_TRUE(test::waitUntil([&] { return !listedSessions().contains(viewer); }, 2s));
     // The agent sent until it gave up and nothing after: what reached the stopped browser's sockets
     // grew, and now holds still.
     test::UdpBacklog backlog = silent.backlog();
@@ -132,7 +132,7 @@ TEST_F(SessionEndTest, ASilentControllerIsRemovedAndTheNextOneGetsItsPictureAtOn
         10s))
         << backlog.text().toStdString();
 
-    const int next = openControllerOn(*stage.browser);
+    const int next = openViewerOn(*stage.browser);
     ASSERT_TRUE(showsPicture(*stage.browser, next)) << diagnosticsOf(*stage.browser, next);
     // From its connection coming up to its first picture.
     const Json times =
@@ -146,10 +146,10 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     enum class Ending { Leave, Close, Silence };
     constexpr int kSessions = 50;
     QMap<int, test::ProcessFootprint> footprints{{0, test::footprintOf(agentPid())}};
-    // A silent controller is not waited for: the next session starts while the agent still watches it.
-    // Once the agent has dropped it, its browser wakes up and serves a later silent controller.
+    // A silent viewer is not waited for: the next session starts while the agent still watches it.
+    // Once the agent has dropped it, its browser wakes up and serves a later silent viewer.
     struct Stopped {
-        QString controller;
+        QString viewer;
         int page;
         std::unique_ptr<test::SilentBrowser> browser;
     };
@@ -158,7 +158,7 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     const auto silentOnesGone = [&] {
         const QStringList listed = listedSessions();
         for (auto it = stopped.begin(); it != stopped.end();) {
-            if (listed.contains(it->controller)) {
+            if (listed.contains(it->viewer)) {
                 ++it;
                 continue;
             }
@@ -180,9 +180,9 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
             awake.pop_back();
         }
         BrowserDriver &browser = silent ? silent->driver() : *stage.browser;
-        const int page = openControllerOn(browser);
+        const int page = openViewerOn(browser);
         ASSERT_TRUE(showsPicture(browser, page)) << "session " << session << "\n" << diagnosticsOf(browser, page);
-        const QString controller = socketIdOf(browser, page);
+        const QString viewer = socketIdOf(browser, page);
         switch (ending) {
         case Ending::Leave: browser.eval(page, "zarvo.leave(); return true;"); break;
         case Ending::Close: browser.eval(page, "zarvo.closePeer(); return true;"); break;
@@ -190,9 +190,9 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
         }
         if (silent) {
             ++silences;
-            stopped.push_back({controller, page, std::move(silent)});
+            stopped.push_back({viewer, page, std::move(silent)});
         } else {
-            ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(controller); }, 15s))
+            ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(viewer); }, 15s))
                 << "session " << session << "\n"
                 << device->output().right(20000).toStdString();
             browser.close(page);
@@ -217,9 +217,9 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     EXPECT_EQ(last.openFiles, fifth.openFiles);
 }
 
-// The agent closes the controller's channels and then the connection, so the controller sees its session
+// The agent closes the viewer's channels and then the connection, so the viewer sees its session
 // end at once, however the agent came to end it.
-TEST_F(SessionEndTest, TheControllerSeesItsChannelsAndConnectionCloseAtOnce)
+TEST_F(SessionEndTest, TheViewerSeesItsChannelsAndConnectionCloseAtOnce)
 {
     struct Case {
         const char *ending;
@@ -227,14 +227,14 @@ TEST_F(SessionEndTest, TheControllerSeesItsChannelsAndConnectionCloseAtOnce)
         std::function<void()> restore;
     };
     const Case cases[] = {
-        {"the controller leaves", [&](int page) { stage.browser->eval(page, "zarvo.leave(); return true;"); }, [] {}},
+        {"the viewer leaves", [&](int page) { stage.browser->eval(page, "zarvo.leave(); return true;"); }, [] {}},
         {"the desktop session changes", [&](int) { logind.activate(QString()); }, [&] { logInAgain(); }},
         {"the service stops", [&](int) { device->service().terminate(); }, [] {}},
     };
     for (const Case &endingCase : cases) {
         SCOPED_TRACE(endingCase.ending);
         // The page waits for the agent: it keeps its connection when it leaves or hears of a break.
-        const int page = openControllerOn(*stage.browser, QStringLiteral("keepConnection=1"));
+        const int page = openViewerOn(*stage.browser, QStringLiteral("keepConnection=1"));
         ASSERT_TRUE(showsPicture(*stage.browser, page)) << diagnosticsOf(*stage.browser, page);
         const qint64 ended = QDateTime::currentMSecsSinceEpoch();
         endingCase.endSession(page);
@@ -245,7 +245,7 @@ TEST_F(SessionEndTest, TheControllerSeesItsChannelsAndConnectionCloseAtOnce)
         qint64 lastClosedMs = 0;
         for (const char *what : {"ControlChannel", "MessageChannel", "connection"}) {
             lastClosedMs = std::max(lastClosedMs, closedAt[what].get<qint64>() - ended);
-            EXPECT_LE(closedAt[what].get<qint64>() - ended, kControllerToldMs) << what << " " << closedAt.dump();
+            EXPECT_LE(closedAt[what].get<qint64>() - ended, kViewerToldMs) << what << " " << closedAt.dump();
         }
         RecordProperty(std::string("closedAfterMs when ") + endingCase.ending, int(lastClosedMs));
         endingCase.restore();

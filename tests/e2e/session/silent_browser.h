@@ -7,7 +7,7 @@
 
 namespace zarvo::test {
 
-// A headless Chromium of its own for one controller, which can go silent as a closed laptop does: every
+// A headless Chromium of its own for one viewer, which can go silent as a closed laptop does: every
 // process of that browser stopped (SIGSTOP), its network included, until it resumes. Resumed and
 // closed with the object.
 class SilentBrowser {

@@ -22,8 +22,8 @@ ServiceStatus statusOfThisProcess()
     status.bridgePort = 47531;
     status.socketStatus = QStringLiteral("connected");
     status.socketId = QStringLiteral("agentSocket01");
-    status.sessions = {{QStringLiteral("controllerA"), QStringLiteral("CD34AB12")},
-                       {QStringLiteral("controllerB"), QStringLiteral("EF56GH78")}};
+    status.sessions = {{QStringLiteral("viewerA"), QStringLiteral("CD34AB12")},
+                       {QStringLiteral("viewerB"), QStringLiteral("EF56GH78")}};
     return status;
 }
 
@@ -43,7 +43,7 @@ TEST_F(CtlTest, StatusReportsWhatALiveWriterPublished)
     for (const QString &line :
          {"service: running (pid " + pid + ")", QStringLiteral("bridge port: 47531"),
           QStringLiteral("signalling: connected, socket id agentSocket01"), QStringLiteral("sessions: 2"),
-          QStringLiteral("  controllerA device CD34AB12"), QStringLiteral("  controllerB device EF56GH78")})
+          QStringLiteral("  viewerA device CD34AB12"), QStringLiteral("  viewerB device EF56GH78")})
         EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << " in " << run.out.toStdString();
 }
 

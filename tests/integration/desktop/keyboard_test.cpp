@@ -34,7 +34,7 @@ struct KeyCase {
     QString keysym;
 };
 
-// Every virtual-key code the controller's key map produces, with the key an X client must see.
+// Every virtual-key code the viewer's key map produces, with the key an X client must see.
 QList<KeyCase> everyMappedKey()
 {
     QList<KeyCase> cases{

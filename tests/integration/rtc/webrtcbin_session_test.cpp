@@ -41,7 +41,7 @@ protected:
     }
     std::unique_ptr<RTCClass> session()
     {
-        auto rtc = std::make_unique<RTCClass>("controller", "CTRL0001", nullptr, nullptr, nullptr);
+        auto rtc = std::make_unique<RTCClass>("viewer", "CTRL0001", nullptr, nullptr, nullptr);
         zarvo::test::run(rtc->init("turn:127.0.0.1:3478", "zarvo@desk", "p:ss/w%rd"));
         return rtc;
     }

@@ -1,4 +1,4 @@
-// Files received from the controller, written into the user's download folder.
+// Files received from the viewer, written into the user's download folder.
 #include "platform/linux/linux_desktop_channel.h"
 #include "test_environment.h"
 #include "wait.h"

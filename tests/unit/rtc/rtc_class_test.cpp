@@ -12,7 +12,7 @@ class RTCClassTest : public zarvo::test::AgentTest {
 protected:
     RTCClassTest()
         : rtc(
-              "controller-socket", "CTRL0001", [this] { ++opened; },
+              "viewer-socket", "CTRL0001", [this] { ++opened; },
               [this](const DataChannelMessage &message) { received.append(message.text()); },
               [this](const QString &reason) { closeReasons.append(reason); },
               [this](const RtcConfiguration &configuration) {
@@ -65,7 +65,7 @@ TEST_F(RTCClassTest, SeveralUrlsShareOneEntry)
     EXPECT_EQ(peer->configuration.iceServers[0].urls, (QStringList{"turn:a.example:3478", "turns:b.example:5349"}));
 }
 
-TEST_F(RTCClassTest, SendsBeforeTheControllersChannelOpensAreDropped)
+TEST_F(RTCClassTest, SendsBeforeTheViewersChannelOpensAreDropped)
 {
     init();
     peer->ownChannel->setState(DataChannelState::Open);
@@ -76,7 +76,7 @@ TEST_F(RTCClassTest, SendsBeforeTheControllersChannelOpensAreDropped)
     EXPECT_EQ(opened, 0);
 }
 
-TEST_F(RTCClassTest, ControllersChannelOpeningSendsDataChannelOkThenRunsTheOpenCallback)
+TEST_F(RTCClassTest, ViewersChannelOpeningSendsDataChannelOkThenRunsTheOpenCallback)
 {
     init();
     peer->ownChannel->setState(DataChannelState::Open);
@@ -130,7 +130,7 @@ TEST_F(RTCClassTest, HeldMessagesAreDroppedWhenTheMessageChannelCloses)
     EXPECT_TRUE(sent().isEmpty());
 }
 
-TEST_F(RTCClassTest, MessagesFromTheControllerReachTheCallback)
+TEST_F(RTCClassTest, MessagesFromTheViewerReachTheCallback)
 {
     init();
     auto channel = openPeerChannel();
@@ -200,7 +200,7 @@ TEST_F(RTCClassTest, CloseClosesTheChannelsThenTheConnectionAndRunsNoCallback)
     EXPECT_TRUE(closedPeer->closed);
     EXPECT_TRUE(ownChannel->closed);
     EXPECT_TRUE(channel->closed);
-    // The controller learns of the end from its channels, so they go while the connection can carry it.
+    // The viewer learns of the end from its channels, so they go while the connection can carry it.
     EXPECT_TRUE(closedPeer->channelsClosedFirst);
     EXPECT_EQ(rtc.peerConnection(), nullptr);
     EXPECT_EQ(rtc.dataChannel(), nullptr);

@@ -183,7 +183,7 @@ TEST_F(ConnectStateTest, ShutdownEndsTheProcessWhenTheDesktopStopsAnswering)
     EXPECT_EQ(exitCodes, QList<int>{0});
 }
 
-// Another user, a log-out, the login screen: what the controllers saw belongs to the old session.
+// Another user, a log-out, the login screen: what the viewers saw belongs to the old session.
 TEST_F(ConnectStateTest, ADesktopSessionChangeEndsTheSessionsAndRereadsTheDisplays)
 {
     test::run(state.init());

@@ -15,7 +15,7 @@ TEST(KeyMapTest, HoldsEveryCodeFromZeroTo136ExceptFortyFive)
 }
 
 // The ends of every run and the shared and empty entries.
-TEST(KeyMapTest, MapsControllerCodesToVirtualKeys)
+TEST(KeyMapTest, MapsViewerCodesToVirtualKeys)
 {
     const std::pair<int, int> cases[] = {
         {0, 27},    {1, 112},   {24, 135},  {25, 42},   {26, 145},  {27, 19},   {28, 192},  {29, 49},   {37, 57},

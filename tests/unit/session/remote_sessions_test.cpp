@@ -53,7 +53,7 @@ protected:
     SessionContext &context() { return state.context(); }
     QString memoryLog() { return store().logList.get().join('\n'); }
 
-    // A go-ahead from the signalling server for controller `sender`.
+    // A go-ahead from the signalling server for viewer `sender`.
     void startSession(const QString &sender, Json extra = Json::object())
     {
         Json data{{"sender", toStd(sender)},
@@ -67,10 +67,10 @@ protected:
         state.sessions().handleWsStartRtcResult(Json{{"code", 0}, {"data", data}});
         test::pumpEvents(50ms);
     }
-    // The controller opens its channel on the newest peer connection.
-    std::shared_ptr<FakeDataChannel> openControllerChannel()
+    // The viewer opens its channel on the newest peer connection.
+    std::shared_ptr<FakeDataChannel> openViewerChannel()
     {
-        auto channel = std::make_shared<FakeDataChannel>("controller", DataChannelState::Open);
+        auto channel = std::make_shared<FakeDataChannel>("viewer", DataChannelState::Open);
         peers.last()->openPeerChannel(channel);
         return channel;
     }
@@ -132,8 +132,8 @@ TEST_F(RemoteSessionsTest, RefusalsAndMissingRelaysAreToldAndTheHalfMadeSessionT
     EXPECT_EQ(store().showRtcMap.get(), QVariantMap());
 }
 
-// No one logged in, or a Wayland session: the controller learns why, and nothing is captured.
-TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheControllerIsToldWhy)
+// No one logged in, or a Wayland session: the viewer learns why, and nothing is captured.
+TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheViewerIsToldWhy)
 {
     QStringList breaks;
     context().breakRemote = [&](const QString &remote, const QString &sender, const QString &breakMsg) {
@@ -153,7 +153,7 @@ TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheControllerI
 TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndFileChunks)
 {
     startSession("ctrl-a");
-    auto channel = openControllerChannel();
+    auto channel = openViewerChannel();
     EXPECT_TRUE(consoleHas("===dataChannelOpenCb==="));
     EXPECT_EQ(native().callsOf("disableVisualEffects").size(), 1);
     EXPECT_TRUE(store().showRtcMap.get().contains("ctrl-a"));

@@ -20,7 +20,7 @@ struct DesktopSession {
 
     // Only a local X11 session can be captured and driven here.
     bool servable() const;
-    // Why the agent cannot work in this session ("" when it can), for traces and the controller.
+    // Why the agent cannot work in this session ("" when it can), for traces and the viewer.
     QString unservableReason() const;
     // The user's PulseAudio or PipeWire-Pulse socket, as a server address.
     QString soundServer() const;

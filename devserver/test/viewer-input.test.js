@@ -1,4 +1,4 @@
-// The controller page's key table: the browser's physical key names to the device's key codes, which
+// The viewer page's key table: the browser's physical key names to the device's key codes, which
 // number the keys of a full keyboard row by row.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -7,7 +7,7 @@ import vm from 'node:vm';
 
 function pageInput() {
   const window = { zarvo: {} };
-  const source = readFileSync(new URL('../public/controller/input.js', import.meta.url), 'utf8');
+  const source = readFileSync(new URL('../public/viewer/input.js', import.meta.url), 'utf8');
   vm.runInNewContext(source, { window, document: { getElementById: () => null }, TextEncoder });
   return window.zarvo;
 }

@@ -1,8 +1,8 @@
-// A controller for the local service: asks a device for a session over the signalling server,
+// A viewer for the local service: asks a device for a session over the signalling server,
 // answers its offer, shows every screen it sends and plays its sound, opens its own data channel
 // and sends the stream controls. State for test harnesses is in window.zarvo.
 // With keepConnection=1 the page neither closes its connection when it leaves nor when the device breaks
-// the session: it waits for the device to close its channels, as a controller that follows only the
+// the session: it waits for the device to close its channels, as a viewer that follows only the
 // connection does; the device's channels closing ends the page's side.
 'use strict';
 
@@ -270,7 +270,7 @@ function sendControl(msgType) {
   return send(msgType, data);
 }
 
-// Sends one frame (a text or bytes) on the controller's own channel; false while it is not open.
+// Sends one frame (a text or bytes) on the viewer's own channel; false while it is not open.
 function sendFrame(frame) {
   if (!control || control.readyState !== 'open') return false;
   control.send(frame);

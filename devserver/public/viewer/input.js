@@ -1,4 +1,4 @@
-// The controller's input: pointer, wheel and keys over a screen's video, clipboard paste and file
+// The viewer's input: pointer, wheel and keys over a screen's video, clipboard paste and file
 // sending, as the device's remote commands. The same operations are on window.zarvo for harnesses.
 'use strict';
 
