@@ -1,7 +1,8 @@
 #include "xvfb_display.h"
 
 #include "child_process.h"
-#include "wait.h"
+
+#include <QElapsedTimer>
 
 namespace zarvo::test {
 
@@ -15,13 +16,14 @@ XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArgumen
                        serverArguments);
     if (!m_server.waitForStarted(5000))
         return;
+    // Read without the event loop: a test's main may start the display before the application exists.
     QByteArray number;
-    waitUntil(
-        [&] {
-            number += m_server.readAllStandardOutput();
-            return number.contains('\n') || m_server.state() != QProcess::Running;
-        },
-        std::chrono::seconds(10));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!number.contains('\n') && m_server.state() == QProcess::Running && elapsed.elapsed() < 10000) {
+        m_server.waitForReadyRead(100);
+        number += m_server.readAllStandardOutput();
+    }
     if (number.trimmed().isEmpty())
         return;
     m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());

@@ -2,6 +2,7 @@
 
 #include "messages/update_choice.h"
 #include "tray/tray.h"
+#include "view/web_engine_start.h"
 
 #include "core/async.h"
 #include "core/controller.h"
@@ -167,6 +168,7 @@ void AppShell::openWebView(const QString &url, const QString &title)
         handleOpenUrl(url);
         return;
     }
+    prepareWebEngine();
     m_webPage = {{QStringLiteral("url"), url}, {QStringLiteral("title"), title}};
     emit webPageChanged();
 }

@@ -1,10 +1,10 @@
 // The screen wall against a scripted API server: the configuration fetched, pictures by "cdn" (the
 // credential lock, the failure texts, the report) and by "http". Time is the manual clock's; the server
 // answers at once.
-#include "../net/local_http_server.h"
 #include "core/controller.h"
 #include "deployment_override.h"
 #include "devserver_process.h"
+#include "local_http_server.h"
 #include "session/screen_wall.h"
 #include "session/screen_wall_control.h"
 #include "session/screen_wall_publisher.h"

@@ -35,7 +35,8 @@ public:
     QString url() const;
     void answerWith(int status, QByteArray body);
     // Requests for `path` get this answer instead.
-    void answerPath(const QByteArray &path, int status, QByteArray body);
+    void answerPath(const QByteArray &path, int status, QByteArray body,
+                    QByteArray contentType = QByteArrayLiteral("application/json"));
     void neverAnswer() { m_silent = true; }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -49,7 +50,12 @@ private:
     QTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
-    QMap<QByteArray, QPair<int, QByteArray>> m_pathAnswers;
+    struct Answer {
+        int status;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    QMap<QByteArray, Answer> m_pathAnswers;
     int m_status = 200;
     QByteArray m_body = R"({"code":200,"data":null,"msg":"ok"})";
     bool m_silent = false;

@@ -70,9 +70,9 @@ void LocalHttpServer::answerWith(int status, QByteArray body)
     m_body = std::move(body);
 }
 
-void LocalHttpServer::answerPath(const QByteArray &path, int status, QByteArray body)
+void LocalHttpServer::answerPath(const QByteArray &path, int status, QByteArray body, QByteArray contentType)
 {
-    m_pathAnswers.insert(path, {status, std::move(body)});
+    m_pathAnswers.insert(path, {status, std::move(body), std::move(contentType)});
 }
 
 bool LocalHttpServer::waitForRequests(int count, std::chrono::milliseconds timeout) const
@@ -107,10 +107,12 @@ void LocalHttpServer::read(QTcpSocket *socket)
 
 void LocalHttpServer::answer(QTcpSocket *socket, const QByteArray &path)
 {
-    const auto [status, body] = m_pathAnswers.value(path, {m_status, m_body});
+    const auto [status, body, contentType] =
+        m_pathAnswers.value(path, {m_status, m_body, QByteArrayLiteral("application/json")});
     socket->write(QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) +
-                  QByteArrayLiteral(" Scripted\r\nContent-Type: application/json\r\nContent-Length: ") +
-                  QByteArray::number(body.size()) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + body);
+                  QByteArrayLiteral(" Scripted\r\nContent-Type: ") + contentType +
+                  QByteArrayLiteral("\r\nContent-Length: ") + QByteArray::number(body.size()) +
+                  QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + body);
     socket->disconnectFromHost();
 }
 
