@@ -114,5 +114,48 @@ TEST_F(DialogSceneTest, ToastsLieOnTopOfEachOtherAndAboveDialogs)
     EXPECT_LT(toasts.indexOf(items("toast")[0]), toasts.indexOf(items("toast")[1]));
 }
 
+TEST_F(DialogSceneTest, TheSettingsDialogsShowTheStoreAndTheRelayCredentialStartsHidden)
+{
+    Controller &store = Controller::instance();
+    store.customTurnServer.setKey("urls", "turn:relay.example:3478");
+    store.customTurnServer.setKey("credential", "s3cret");
+    store.customWssServer.setKey("wss", "wss://signal.example");
+    store.udpIp.set("203.0.113.9");
+    const struct {
+        const char *kind;
+        QVariantMap props;
+        const char *title;
+    } dialogs[] = {{"LogModal", {}, "日志列表"},
+                   {"ServiceModal", {}, "服务统计"},
+                   {"ApiServerModal", {{"server", 0}}, "自定义api服务器"},
+                   {"WssServerModal", {{"server", 1}}, "自定义wss服务器"},
+                   {"TurnServerModal", {{"server", 2}}, "自定义中继服务器"}};
+    for (const auto &dialog : dialogs) {
+        const int id = shell.showCustomDialog(dialog.kind, dialog.props);
+        ASSERT_TRUE(test::waitUntil([&] { return item("panelClose") != nullptr; })) << dialog.kind;
+        QQuickItem *panel = item("panelClose");
+        while (panel && !panel->property("title").isValid())
+            panel = panel->parentItem();
+        ASSERT_TRUE(panel) << dialog.kind;
+        EXPECT_EQ(panel->property("title").toString(), QString::fromUtf8(dialog.title));
+        if (QByteArray(dialog.kind) == "WssServerModal")
+            EXPECT_EQ(item("serverAddressInput")->property("text").toString(), "wss://signal.example");
+        if (QByteArray(dialog.kind) == "ServiceModal") {
+            QStringList lines;
+            for (QQuickItem *line : items("serviceLine"))
+                lines.append(line->property("text").toString());
+            EXPECT_EQ(lines, (QStringList{"udpIp:true", "wsClientOk:false"}));
+        }
+        if (QByteArray(dialog.kind) == "TurnServerModal") {
+            QQuickItem *credential = item("turnCredentialInput");
+            EXPECT_EQ(credential->property("text").toString(), "s3cret");
+            EXPECT_EQ(credential->property("echoMode").toInt(), 2);  // TextInput.Password
+            EXPECT_EQ(item("turnUrlsInput")->property("text").toString(), "turn:relay.example:3478");
+        }
+        shell.dialogs()->remove(id);
+        ASSERT_TRUE(test::waitUntil([&] { return item("panelClose") == nullptr; }));
+    }
+}
+
 }  // namespace
 }  // namespace zarvo
