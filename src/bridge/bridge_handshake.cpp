@@ -17,7 +17,7 @@ namespace zarvo {
 namespace {
 
 constexpr int kNonceBytes = 32;
-constexpr qsizetype kHexLength = 2 * kNonceBytes;  // a SHA-256 HMAC has as many bytes as a nonce
+constexpr qsizetype kHexLength = qsizetype{2} * kNonceBytes;  // a SHA-256 HMAC has as many bytes as a nonce
 
 QByteArray proofOf(QByteArrayView label, QByteArrayView key, QByteArrayView clientNonce, QByteArrayView serverNonce)
 {
@@ -28,7 +28,7 @@ QByteArray proofOf(QByteArrayView label, QByteArrayView key, QByteArrayView clie
 
 QByteArray hexMember(const Json &data, const char *name)
 {
-    const QByteArray value = textMember(data, name).toLatin1();
+    QByteArray value = textMember(data, name).toLatin1();
     const bool hex = std::all_of(value.cbegin(), value.cend(), [](char c) { return std::isxdigit(uchar(c)); });
     if (value.size() != kHexLength || !hex)
         throw BridgeFormatError(std::string("the handshake's ") + name + " is not " + std::to_string(kHexLength) +

@@ -21,7 +21,7 @@ struct BridgeMessage {
 };
 
 // The largest frame either end accepts.
-inline constexpr qint64 kBridgeMaxFrameBytes = 64 * 1024;
+inline constexpr qint64 kBridgeMaxFrameBytes = qint64{64} * 1024;
 
 // Throws BridgeFormatError unless the frame is a JSON object with a text `type`.
 BridgeMessage parseBridgeMessage(const QString &frame);

@@ -12,7 +12,7 @@ enum class UpgradeVerdict {
     Accept,
 };
 
-inline constexpr qsizetype kMaxUpgradeHeadBytes = 16 * 1024;
+inline constexpr qsizetype kMaxUpgradeHeadBytes = qsizetype{16} * 1024;
 
 // Judges the bytes received so far on a new connection.
 UpgradeVerdict inspectUpgradeRequest(QByteArrayView received);

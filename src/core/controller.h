@@ -23,7 +23,7 @@ public:                                                                         
     Holder name{initial, [this] { emit name##Changed(); }};                                                            \
     Type name##Value() const                                                                                           \
     {                                                                                                                  \
-        return name.get();                                                                                             \
+        return (name).get();                                                                                           \
     }                                                                                                                  \
     Q_SIGNAL void name##Changed();
 

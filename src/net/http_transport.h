@@ -48,7 +48,7 @@ struct HttpExchange {
 };
 
 // Answers larger than this are cut off as a failure: no API answer comes near it.
-inline constexpr qint64 kMaxResponseBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxResponseBytes = qint64{16} * 1024 * 1024;
 
 // Sends one request on the process's shared network client. Timers run on the agent's Clock.
 QCoro::Task<HttpExchange> sendOverNetwork(WireRequest request);

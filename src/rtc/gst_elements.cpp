@@ -97,7 +97,7 @@ QString takeBusError(GstElement *pipeline)
         GError *error = nullptr;
         gchar *debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
-        const QString text = QString::fromUtf8(error ? error->message : "unknown error");
+        QString text = QString::fromUtf8(error ? error->message : "unknown error");
         if (error)
             g_error_free(error);
         g_free(debug);

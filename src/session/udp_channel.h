@@ -36,7 +36,7 @@ public:
     static constexpr std::chrono::seconds kRebindDelay{1};
     static constexpr std::chrono::seconds kAnnouncementPeriod{2};
     // Larger datagrams are dropped unread: no command comes near it.
-    static constexpr qint64 kMaxDatagramBytes = 16 * 1024;
+    static constexpr qint64 kMaxDatagramBytes = qint64{16} * 1024;
 
     UdpChannel(Controller &store, MessageHandler onMessage, Binder binder = {});
     ~UdpChannel();

@@ -33,9 +33,9 @@ FakePlatform::~FakePlatform()
     releaseHungCalls();
 }
 
-void FakePlatform::answer(const QString &method, Answer answer)
+void FakePlatform::answer(const QString &method, const Answer &answer)
 {
-    m_standing.insert(method, std::move(answer));
+    m_standing.insert(method, answer);
 }
 
 void FakePlatform::answerInTurn(const QString &method, QList<Answer> answers)

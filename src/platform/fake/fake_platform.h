@@ -33,7 +33,7 @@ public:
     QCoro::Task<QVariant> invoke(QString method, QVariantMap arguments) override;
 
     // Every later call of `method` gets `answer`.
-    void answer(const QString &method, Answer answer);
+    void answer(const QString &method, const Answer &answer);
     // The next calls get these answers in turn; after them, the standing answer applies.
     void answerInTurn(const QString &method, QList<Answer> answers);
     // Calls of `method` wait this long (on the installed Clock) before answering.

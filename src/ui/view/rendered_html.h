@@ -15,7 +15,7 @@ struct RenderedHtml {
 };
 
 // Longer texts are cut: the HTML comes from a server and is shown in a small panel.
-inline constexpr qsizetype kRenderedHtmlLimit = 64 * 1024;
+inline constexpr qsizetype kRenderedHtmlLimit = qsizetype{64} * 1024;
 
 RenderedHtml renderHtml(const QString &html);
 

@@ -68,7 +68,7 @@ TEST_F(ReceivedFilesTest, StaysInsideTheFolderAndDoesNotFollowLinks)
 
 TEST_F(ReceivedFilesTest, FiveMegabytesArriveByteForByte)
 {
-    QByteArray bytes(5 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray bytes(qsizetype{5} * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(42);
     generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
     EXPECT_EQ(write("big.bin", bytes), bytes.size());
