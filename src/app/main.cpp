@@ -1,3 +1,4 @@
+#include "app/preference_follower.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "bridge/bridge_client.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -80,12 +82,16 @@ int main(int argc, char *argv[])
         [&window](const QString &text, int durationMs) { window.shell().showCustomToast(text, durationMs); });
     QObject::connect(&window.shell(), &zarvo::AppShell::loginRecordRequested, &app,
                      [&connectState] { zarvo::detach(connectState.account().handleLoginRecord()); });
+    std::optional<zarvo::PreferenceFollower> preferenceFollower;
     zarvo::Startup startup({
         .startBridgeServer = [](int port) { return zarvo::webSocketServiceCreate(port); },
         .startBridgeClient = [](int port) { zarvo::webSocketClientConnect(port); },
-        .buildUserInterface = [&window, &connectState](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
-            if (role != zarvo::ProcessRole::Service)
+        .buildUserInterface = [&window, &connectState,
+                               &preferenceFollower](std::optional<zarvo::ProcessRole> role) -> QCoro::Task<> {
+            if (role != zarvo::ProcessRole::Service) {
                 co_await window.build();
+                preferenceFollower.emplace(connectState.account(), *window.shell().settings());
+            }
             connectState.start();
         },
         .exitProcess = exitProcess,

@@ -76,10 +76,39 @@ QCoro::Task<> Preferences::store(QString name, std::optional<QString> stored)
         m_values.insert(name, *stored);
     else
         m_values.remove(name);
+    ++m_writing[name];
     const QString error = co_await QtConcurrent::run(
         &m_writer, [path = m_filePath, name, stored] { return updatePreferenceFile(path, name, stored); });
+    if (--m_writing[name] == 0)
+        m_writing.remove(name);
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
+}
+
+QStringList Preferences::reload()
+{
+    const QMap<QString, QString> onDisk = readPreferenceFile(m_filePath);
+    // An empty read is a damaged or emptied file (it is replaced atomically, never half written): keeping
+    // ours beats forgetting every setting at once.
+    if (onDisk.isEmpty())
+        return {};
+    QStringList changed;
+    QStringList names = onDisk.keys() + m_values.keys();
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names)) {
+        if (m_writing.contains(name))
+            continue;
+        const auto disk = onDisk.constFind(name);
+        const auto ours = m_values.constFind(name);
+        if (disk == onDisk.cend())
+            m_values.remove(name);
+        else if (ours == m_values.cend() || *ours != *disk)
+            m_values.insert(name, *disk);
+        else
+            continue;
+        changed.append(name);
+    }
+    return changed;
 }
 
 }  // namespace zarvo

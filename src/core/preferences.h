@@ -4,8 +4,10 @@
 #include "credential_protector.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <optional>
@@ -29,6 +31,10 @@ public:
     QCoro::Task<> write(CacheKey key, QString value);
     QCoro::Task<> remove(CacheKey key);
 
+    // Takes in what another process (zarvodeskctl, say) changed in the file. A key this process is still
+    // writing keeps its own value. Answers the names of the keys that changed.
+    QStringList reload();
+
     QString filePath() const { return m_filePath; }
 
 private:
@@ -37,6 +43,7 @@ private:
     QString m_filePath;
     CredentialProtector m_protector;
     QMap<QString, QString> m_values;  // as stored: credentials protected
+    QHash<QString, int> m_writing;    // keys with writes on their way to the file
     QThreadPool m_writer;             // one thread: writes reach the file in call order
 };
 

@@ -33,6 +33,8 @@ public:
 
     // Runs the init steps now and on every change of `wsClientOk` (UI process only).
     void init();
+    // The init steps: the settings read from the preferences into the store and sent to the service.
+    void runInitSteps();
     QString buildTime() const;
 
     Q_INVOKABLE void handlePowerBoot(bool on);
@@ -56,7 +58,6 @@ signals:
     void toastRequested(const QString &text, int durationMs);
 
 private:
-    void runInitSteps();
     void initPowerBoot();
     void initTurnServer();
     void initAddress(Server server);

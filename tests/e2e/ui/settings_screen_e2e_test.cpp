@@ -1,8 +1,9 @@
 // The settings screen used the way a person would: the power-on switch reaching the service's start-up
 // type, a custom signalling server typed into its dialog, refused with its reason while malformed, and
-// the service process reconnecting to it once saved.
+// the service process reconnecting to it once saved; a server set with zarvodeskctl while the window runs.
 #include "agent_window_test.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -21,6 +22,11 @@ protected:
     static constexpr int kPowerBootRow = 4;
     static constexpr int kCustomWssRow = 7;
     static constexpr QPoint kSettingsTab{500, 571};
+    QImage switchOf(const QImage &shot, int row) const
+    {
+        const QPoint centre = switchOfRow(row);
+        return shot.copy(area(centre.x() - 24, centre.y() - 12, 48, 24));
+    }
     int received(const QString &type)
     {
         return device->countInOutput(QStringLiteral("webSocketHandler message:{\"type\":\"%1\"").arg(type));
@@ -72,6 +78,35 @@ TEST_F(SettingsScreenTest, PowerOnAndACustomSignallingServerIsCheckedSavedAndRec
     EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("===WsClass=== " + custom); }, 20s))
         << agentLog();
     EXPECT_TRUE(screenShows("settings-custom-wss", [&](const QImage &shot) { return !dimmed(shot); }));
+}
+
+TEST_F(SettingsScreenTest, AServerSetWithZarvodeskctlTakesEffectInTheRunningWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, {}));
+    window = waitForWindow();
+    ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
+    ASSERT_TRUE(test::waitUntil([&] { return received("updateCustomWssServer") >= 1; })) << agentLog();
+    const int sentBefore = received("updateCustomWssServer");
+    desktop->click(at(kSettingsTab.x(), kSettingsTab.y()));
+    QImage before;
+    ASSERT_TRUE(screenShows("settings-before-ctl", [&](const QImage &shot) {
+        before = shot;
+        return !dimmed(shot);
+    }));
+
+    // The desktop's user sets the signalling server from a terminal while the window is open.
+    QString custom = stage.devserver.signallingUrl();
+    custom.replace("127.0.0.1", "localhost");
+    stage.userDesktop->outputAsUser(ZARVO_CTL_EXECUTABLE, {"server", "wss", custom});
+    QElapsedTimer sinceSaved;
+    sinceSaved.start();
+    ASSERT_TRUE(test::waitUntil([&] { return received("updateCustomWssServer") > sentBefore; }, 10s)) << agentLog();
+    RecordProperty("windowTookTheChangeMs", static_cast<int>(sinceSaved.elapsed()));
+    EXPECT_TRUE(screenShows("settings-after-ctl", [&](const QImage &shot) {
+        return switchOf(shot, kCustomWssRow) != switchOf(before, kCustomWssRow);
+    })) << agentLog();
+    EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("===WsClass=== " + custom); }, 20s))
+        << agentLog();
 }
 
 }  // namespace

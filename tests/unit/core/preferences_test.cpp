@@ -77,6 +77,39 @@ TEST_F(PreferencesTest, RemoveAndForeignKeysSurvive)
     EXPECT_EQ(reread.read(CacheKey::api), "http://127.0.0.1:1");
 }
 
+TEST_F(PreferencesTest, ReloadTakesInAnotherProcesssChangesButNotOverOwnWritesOnTheirWay)
+{
+    Preferences ours(directory());
+    Preferences other(directory());  // zarvodeskctl
+    test::run(ours.write(CacheKey::wss, "wss://ours.example"));
+    test::run(ours.write(CacheKey::todaylock, "2026-12-15"));
+    EXPECT_TRUE(ours.reload().isEmpty());  // our own writes are no change
+
+    test::run(other.write(CacheKey::deskUserPassword, "pw-from-ctl"));
+    test::run(other.remove(CacheKey::todaylock));
+    QStringList changed = ours.reload();
+    changed.sort();
+    EXPECT_EQ(changed, QStringList({"deskUserPassword", "todaylock"}));
+    EXPECT_EQ(ours.read(CacheKey::deskUserPassword), "pw-from-ctl");
+    EXPECT_EQ(ours.read(CacheKey::todaylock), std::nullopt);
+
+    // A write of ours still on its way keeps its value against the file's older one.
+    test::run(other.write(CacheKey::api, "http://ctl.example"));
+    QCoro::Task<> writing = ours.write(CacheKey::wss, "wss://newer.example");
+    EXPECT_EQ(ours.reload(), QStringList({"api"}));
+    EXPECT_EQ(ours.read(CacheKey::wss), "wss://newer.example");
+    test::run(std::move(writing));
+    EXPECT_TRUE(ours.reload().isEmpty());
+
+    // A damaged file changes nothing.
+    QFile file(directory() + "/preferences.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+    EXPECT_TRUE(ours.reload().isEmpty());
+    EXPECT_EQ(ours.read(CacheKey::api), "http://ctl.example");
+}
+
 TEST_F(PreferencesTest, DamagedProtectedValueReadsAsAbsent)
 {
     QDir().mkpath(directory());
