@@ -18,7 +18,7 @@ namespace zarvo {
 namespace {
 
 constexpr int kSecretBytes = 32;
-constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{64} * 1024;
 
 // One line per grant: boot, pid, start time, uid, key; start times mean nothing after a reboot.
 std::optional<BridgeGrant> grantFromLine(const QByteArray &line, const QByteArray &boot)
@@ -117,7 +117,7 @@ void BridgeSecrets::save() const
 
 QString takeBridgeSecretFromEnvironment()
 {
-    const QString secret = qEnvironmentVariable(kBridgeSecretVariable);
+    QString secret = qEnvironmentVariable(kBridgeSecretVariable);
     qunsetenv(kBridgeSecretVariable);
     return secret;
 }

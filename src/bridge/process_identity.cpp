@@ -10,7 +10,7 @@ namespace zarvo {
 namespace {
 
 // The kernel's own files are short; a bound keeps a surprise from costing more.
-constexpr qint64 kMaxProcFileBytes = 64 * 1024;
+constexpr qint64 kMaxProcFileBytes = qint64{64} * 1024;
 
 QByteArray readProcFile(const QString &path)
 {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QtEndian>
 
+#include <cstddef>
 #include <cstring>
 
 namespace zarvo {
@@ -56,7 +57,7 @@ QByteArray socketTableAddress(const QHostAddress &address, quint16 port)
     } else {
         const Q_IPV6ADDR bytes = address.toIPv6Address();
         for (int word = 0; word < 4; ++word)
-            text += hexWord(&bytes.c[word * 4]);
+            text += hexWord(&bytes.c[std::ptrdiff_t{word} * 4]);
     }
     return text + ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
 }

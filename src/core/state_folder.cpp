@@ -11,7 +11,7 @@ namespace {
 
 QString homeFolder()
 {
-    const QString home = qEnvironmentVariable("HOME");
+    QString home = qEnvironmentVariable("HOME");
     if (!home.isEmpty())
         return home;
     const passwd *entry = ::getpwuid(::geteuid());

@@ -84,7 +84,7 @@ QCoro::Task<int> setAddress(AddressSetting setting, QStringList arguments)
     if (parser.isSet(offOption()))
         co_return co_await switchOff(setting.enabled, setting.kind.title);
 
-    const QString url = values.first();
+    const QString &url = values.first();
     if (const auto problem = customServerUrlProblem(url, setting.kind))
         co_return usageError(*problem, setting.words);
     const int exit = co_await store({{setting.address, url}, {setting.enabled, kOn}});

@@ -37,8 +37,8 @@ void printFailure(const QString &path, const HttpExchange &exchange, HttpFailure
 // Prints the failure's class and answers the text a failed request carries.
 QString classify(HttpFailureKind kind)
 {
-    const QString timeout = QStringLiteral("网络超时错误");
-    const QString connection = QStringLiteral("网络连接错误");
+    QString timeout = QStringLiteral("网络超时错误");
+    QString connection = QStringLiteral("网络连接错误");
     if (isTimeout(kind)) {
         zarvoPrint(timeout);
         return timeout;

@@ -33,12 +33,11 @@ WebrtcbinIceServers toWebrtcbinIceServers(const QList<IceServer> &servers)
             QString address = colon < 0 ? QString() : url.mid(colon + 1);
             if (address.startsWith(QLatin1String("//")))
                 address = address.mid(2);
-            if (colon < 0 || !serverAddress().match(address).hasMatch()) {
-                result.refused.append(url);
-            } else if (scheme == QLatin1String("stun")) {
+            const bool addressOk = colon >= 0 && serverAddress().match(address).hasMatch();
+            if (addressOk && scheme == QLatin1String("stun")) {
                 if (result.stunServer.isEmpty())
                     result.stunServer = QStringLiteral("stun://") + address;
-            } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
+            } else if (addressOk && (scheme == QLatin1String("turn") || scheme == QLatin1String("turns"))) {
                 const QString user = QString::fromLatin1(QUrl::toPercentEncoding(server.username));
                 const QString credential = QString::fromLatin1(QUrl::toPercentEncoding(server.credential));
                 result.turnServers.append(scheme + QStringLiteral("://") + user + QLatin1Char(':') + credential +

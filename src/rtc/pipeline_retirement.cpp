@@ -54,7 +54,7 @@ void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::
 QCoro::Task<> pipelinesRetired()
 {
     const std::vector<QFuture<void>> pending = retirements().pending;
-    for (QFuture<void> retirement : pending)
+    for (const QFuture<void> &retirement : pending)
         co_await retirement;
 }
 

@@ -45,7 +45,7 @@ QList<QByteArray> payloadsInOrder(QList<DecodedFrame> frames)
 QString fileNameOf(const QString &name)
 {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    const QString last = name.mid(cut + 1);
+    QString last = name.mid(cut + 1);
     if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
         throw std::invalid_argument("the file name has no usable last component");
     return last;

@@ -9,7 +9,7 @@ namespace {
 // Longer ack ids would not fit in 53 bits, the range the server's ids live in.
 constexpr int kMaxAckIdDigits = 15;
 // A day: anything longer is not a real ping schedule and would overflow the watchdog's sum.
-constexpr qint64 kMaxPingMs = 24 * 60 * 60 * 1000;
+constexpr qint64 kMaxPingMs = qint64{24} * 60 * 60 * 1000;
 
 Json parsePayload(const QString &text)
 {
@@ -45,7 +45,7 @@ QString readNamespace(const QString &payload, qsizetype &pos)
         return QStringLiteral("/");
     const qsizetype comma = payload.indexOf(QLatin1Char(','), pos);
     const qsizetype end = comma < 0 ? payload.size() : comma;
-    const QString nsp = payload.mid(pos, end - pos);
+    QString nsp = payload.mid(pos, end - pos);
     pos = comma < 0 ? end : comma + 1;
     return nsp;
 }

@@ -11,7 +11,7 @@ namespace zarvo::socketio {
 namespace {
 
 // Bigger than any signalling message; a larger frame closes the connection instead of filling memory.
-constexpr quint64 kMaxIncomingMessageBytes = 32 * 1024 * 1024;
+constexpr quint64 kMaxIncomingMessageBytes = quint64{32} * 1024 * 1024;
 constexpr qsizetype kLoggedFrameChars = 200;
 
 // Runs a listener; one that throws is logged, so that a bad message never ends the process.

@@ -30,7 +30,7 @@ QList<QSslCertificate> extraCaCertificates()
     const QString file = DeploymentSettings::instance().extraCaFile();
     if (file.isEmpty())
         return {};
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem);
+    QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem);
     if (certificates.isEmpty())
         insertLog(QStringLiteral("signalling: no certificate in the extra CA file ") + file, {.err = true});
     return certificates;
