@@ -91,7 +91,7 @@ namespace {
 
 LogFileWriter &processLogFile()
 {
-    static LogFileWriter writer(LogFileWriter::defaultPath(), 5 * 1024 * 1024, 3);
+    static LogFileWriter writer(LogFileWriter::defaultPath(), qint64{5} * 1024 * 1024, 3);
     return writer;
 }
 

@@ -55,7 +55,7 @@ int createFreeName(int folder, const QString &name, QString &chosen)
 QString safeFileName(const QString &requested)
 {
     const qsizetype cut = std::max(requested.lastIndexOf(QLatin1Char('/')), requested.lastIndexOf(QLatin1Char('\\')));
-    const QString name = requested.mid(cut + 1);
+    QString name = requested.mid(cut + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
         return {};
     return name;

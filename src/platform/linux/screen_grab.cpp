@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <cstdint>
 #include <memory>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -30,13 +31,12 @@ public:
         m_segment.shmid = shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
         if (m_segment.shmid < 0)
             return;
-        m_segment.shmaddr = static_cast<char *>(shmat(m_segment.shmid, nullptr, 0));
+        void *const attached = shmat(m_segment.shmid, nullptr, 0);
         // Marked for removal now: the segment goes when both sides have detached, even after a crash.
         shmctl(m_segment.shmid, IPC_RMID, nullptr);
-        if (m_segment.shmaddr == reinterpret_cast<char *>(-1)) {
-            m_segment.shmaddr = nullptr;
+        if (reinterpret_cast<std::intptr_t>(attached) == -1)  // shmat's (void *) -1
             return;
-        }
+        m_segment.shmaddr = static_cast<char *>(attached);
         m_image->data = m_segment.shmaddr;
         m_segment.readOnly = False;
         XErrorTrap trap(display);
@@ -135,7 +135,7 @@ ScreenPicture ScreenGrabber::grabOnce(const SessionDisplayAddress &address, int 
         int minor = 0;
         Bool pixmaps = False;
         const bool sharedMemory = XShmQueryVersion(display.get(), &major, &minor, &pixmaps);
-        m_connection.reset(new Connection{address, std::move(display), sharedMemory, nullptr, 0, 0});
+        m_connection = std::make_unique<Connection>(Connection{address, std::move(display), sharedMemory});
     }
     Connection &connection = *m_connection;
     Display *display = connection.display.get();

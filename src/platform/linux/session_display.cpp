@@ -18,7 +18,7 @@ namespace zarvo {
 namespace {
 
 // A real one holds a few entries of some dozens of bytes.
-constexpr qint64 kLargestXAuthority = 64 * 1024;
+constexpr qint64 kLargestXAuthority = qint64{64} * 1024;
 
 struct FileCloser {
     void operator()(FILE *file) const { std::fclose(file); }
