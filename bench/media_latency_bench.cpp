@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -108,9 +109,7 @@ bool measure(int width, int height, Figures &figures)
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     zarvo::setConsoleSink([](const QString &) {});  // the session traces would drown the figures
@@ -130,4 +129,19 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     return 0;
+}
+
+}  // namespace
+
+// A failure the run did not expect is reported, not left to terminate().
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "media latency benchmark failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "media latency benchmark failed: unknown exception\n");
+    }
+    return 1;
 }

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -171,9 +172,7 @@ bool measureTheWall(const QString &displayName)
     return measured;
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     setConsoleSink([](const QString &) {});
@@ -194,4 +193,19 @@ int main(int argc, char **argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+// A failure the run did not expect is reported, not left to terminate().
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "screen wall benchmark failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "screen wall benchmark failed: unknown exception\n");
+    }
+    return 1;
 }

@@ -40,7 +40,7 @@ AgentDevice::~AgentDevice()
 
 QString AgentDevice::writeDeploymentFile(const MediaStage &stage)
 {
-    const QString path = m_deployment.path() + QStringLiteral("/deployment.json");
+    QString path = m_deployment.path() + QStringLiteral("/deployment.json");
     QFile file(path);
     // Root's alone, as /etc/zarvodesk/deployment.json is: the UI process gets the settings from the service.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

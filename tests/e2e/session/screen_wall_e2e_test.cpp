@@ -187,7 +187,8 @@ TEST_F(ScreenWallE2eTest, TheWallEnds10SecondsAfterTheLastStart)
     ASSERT_TRUE(waitForAdmin(
         [&](const Json &view) {
             arrived = pictures(view, "http", started);
-            return !arrived.isEmpty() && nowMs() - arrived.last().atMs > 3 * kDelayMs && nowMs() - lastStart > 10'000;
+            return !arrived.isEmpty() && nowMs() - arrived.last().atMs > qint64{3} * kDelayMs &&
+                   nowMs() - lastStart > 10'000;
         },
         30s));
     const qint64 lastPicture = arrived.last().atMs - lastStart;
