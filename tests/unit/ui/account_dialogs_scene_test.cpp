@@ -278,8 +278,8 @@ TEST_P(AccountDialogEdgeCases, EdgeCase)
     }
     // The pair reached the store, the preferences and, in the bridge frame, the service process.
     const QStringList typed = c.requests.first().split(' ');
-    const QString code = typed.at(1);
-    const QString password = typed.last();
+    const QString &code = typed.at(1);
+    const QString &password = typed.last();
     EXPECT_EQ(store.deskUserUuid.get(), code);
     EXPECT_EQ(store.deskUserPassword.get(), password);
     EXPECT_EQ(Preferences::instance().read(CacheKey::deskUserPassword), password);
