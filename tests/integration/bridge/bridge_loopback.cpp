@@ -26,7 +26,7 @@ bool BridgeLoopbackTest::startServer(quint16 port)
 
 QString BridgeLoopbackTest::bindToThisProcess()
 {
-    const QString secret = BridgeSecrets::issue();
+    QString secret = BridgeSecrets::issue();
     server->secrets().bind(secret, QCoreApplication::applicationPid(), ::geteuid());
     return secret;
 }

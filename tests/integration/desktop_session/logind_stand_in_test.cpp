@@ -218,9 +218,9 @@ TEST_F(LogindStandInTest, TheRealLoginctlListsTheSessions)
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
     loginctl.setProcessEnvironment(environment);
     loginctl.setProcessChannelMode(QProcess::MergedChannels);
-    loginctl.start("unshare", {"--mount", "--", "sh", "-c",
-                               "mount -t tmpfs zarvo-test /run && mkdir -p /run/systemd/system && "
-                               "exec loginctl list-sessions --no-legend"});
+    const QString script = QStringLiteral("mount -t tmpfs zarvo-test /run && mkdir -p /run/systemd/system && "
+                                          "exec loginctl list-sessions --no-legend");
+    loginctl.start("unshare", {"--mount", "--", "sh", "-c", script});
     ASSERT_TRUE(loginctl.waitForFinished(10000));
     const QString listed = QString::fromUtf8(loginctl.readAll()).simplified();
     EXPECT_EQ(loginctl.exitCode(), 0) << listed.toStdString();
