@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -213,7 +214,12 @@ void ThrowawayUser::makeFolders()
 
 ThrowawayUser::~ThrowawayUser()
 {
-    removeAccount({m_name, m_uid, home()});
+    // Once the claim is let go, an account left here is removed by the next run's sweep of stale ones.
+    try {
+        removeAccount({m_name, m_uid, home()});
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "throwaway user %s not removed: %s\n", qPrintable(m_name), error.what());
+    }
     ::close(m_claim);
 }
 

@@ -29,7 +29,7 @@ std::optional<QString> runXauth(const QString &file, const QByteArray &commands)
 QString processAuthorityFile()
 {
     static QTemporaryDir folder;
-    const QString file = folder.path() + QStringLiteral("/Xauthority");
+    QString file = folder.path() + QStringLiteral("/Xauthority");
     qputenv("XAUTHORITY", file.toLocal8Bit());
     return file;
 }
