@@ -28,6 +28,12 @@ QString statusFrame(const char *type, const char *member, const QString &value)
     return makeBridgeFrame(QString::fromLatin1(type), dumpCompact(data));
 }
 
+// The custom signalling server a store map asks for: its address while switched on, else none.
+QString requestedWssServer(const QVariantMap &server)
+{
+    return server.value(QStringLiteral("open")).toBool() ? server.value(QStringLiteral("wss")).toString() : QString();
+}
+
 }  // namespace
 
 ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProcess)
@@ -115,7 +121,14 @@ void ConnectState::registerWatchers()
         store.breakRemoteRequest.watch([this](const QString &request) { onBreakRemoteRequest(request); }));
     m_watchers.push_back(store.loginTrigger.watch([this](const QString &) { onLogin(); }));
     m_watchers.push_back(store.initWsTrigger.watch([this](const QString &) { onInitWs(); }));
-    m_watchers.push_back(store.customWssServer.watch([this](const QVariantMap &) {
+    // The window sends its settings again each time it connects to the bridge; reconnecting the signalling
+    // ends every remote session, so only a change of the server asked for does it.
+    m_requestedWss = requestedWssServer(store.customWssServer.get());
+    m_watchers.push_back(store.customWssServer.watch([this](const QVariantMap &server) {
+        const QString requested = requestedWssServer(server);
+        if (requested == m_requestedWss)
+            return;
+        m_requestedWss = requested;
         closeSignalling();
         m_account.handleInitWs();
     }));

@@ -87,6 +87,7 @@ private:
     QMetaObject::Connection m_nativeEvents;
     Timer m_exitTimer;
     bool m_shuttingDown = false;
+    QString m_requestedWss;  // the custom signalling server in force, "" for the deployment's
 };
 
 }  // namespace zarvo

@@ -209,6 +209,35 @@ TEST_F(ConnectStateTest, SignallingIsOnlyForALoggedInServiceProcess)
     EXPECT_EQ(state.context().ws, nullptr);
 }
 
+TEST_F(ConnectStateTest, TheSignallingReconnectsOnlyWhenTheCustomServerAskedForChanges)
+{
+    store().deskUserUuid.set("AB12CD34");
+    store().deskUserPassword.set("secret12");
+    test::run(state.init());
+    const auto connections = [this] { return int(memoryLog().count("===WsClass=== ")); };
+    const int before = connections();
+    struct Step {
+        bool open;
+        const char *wss;
+        bool reconnects;
+    };
+    // What a window sends again on every bridge connection changes nothing; a new server does.
+    const Step steps[] = {{false, "", false},
+                          {false, "wss://kept.example", false},
+                          {true, "wss://kept.example", true},
+                          {true, "wss://kept.example", false},
+                          {true, "wss://other.example", true},
+                          {false, "wss://other.example", true}};
+    int expected = before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.wss) + (step.open ? " on" : " off"));
+        store().customWssServer.setKey("open", step.open);
+        store().customWssServer.setKey("wss", QString::fromLatin1(step.wss));
+        expected += step.reconnects ? 1 : 0;
+        EXPECT_EQ(connections(), expected);
+    }
+}
+
 TEST_F(ConnectStateTest, KeepAliveSkipsWhileNotConnected)
 {
     store().deskUserUuid.set("AB12CD34");
