@@ -83,7 +83,9 @@ void Tray::tryReconnect()
     insertLog(QStringLiteral("[tray] tryReconnect 剩余次数: ") + QString::number(budget()));
     const std::size_t slot = m_retryTimers.size();
     m_retryTimers.push_back(Clock::instance().callEvery(kRetryPeriod, [this, slot] {
-        if (m_trayReady)
+        // A spent budget ends the timers too: without a tray host they would otherwise try (and log)
+        // several times a second for as long as the window runs.
+        if (m_trayReady || budget() < 1)
             m_retryTimers[slot].reset();
         else
             initialize();

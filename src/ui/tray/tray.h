@@ -14,8 +14,9 @@ class QSystemTrayIcon;
 namespace zarvo {
 
 // The notification-area icon of the UI process with its menu ("打开主界面", "退出"). Without a tray
-// host the attempt fails and is tried again every 2 s while the process-wide retry budget lasts, so a
-// panel that starts after the window still gets the icon.
+// host the attempt fails and is tried again every 2 s while the process-wide retry budget lasts (each
+// try starts a timer of its own), so a panel that starts after the window still gets the icon; once the
+// budget is spent every timer stops.
 class Tray : public QObject {
     Q_OBJECT
 public:

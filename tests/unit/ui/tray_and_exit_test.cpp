@@ -60,6 +60,15 @@ TEST_F(TrayTest, WithoutAHostItRetriesEveryTwoSecondsUntilTheBudgetIsSpentOrAHos
     spent.initialize();
     EXPECT_EQ(logLines("[tray] tryReconnect 重连次数已用完"), 1);
     EXPECT_EQ(clock().pendingCalls(), 0);
+
+    // A host that never comes: the tries end with the budget, no timer is left ticking.
+    Tray::setRetryBudget(5);
+    const int failedBefore = logLines("[tray] catch");
+    Tray lonely([] { return false; });
+    lonely.initialize();
+    advance(1min);
+    EXPECT_EQ(clock().pendingCalls(), 0);
+    EXPECT_LE(logLines("[tray] catch") - failedBefore, 5);
 }
 
 class ExitFlowTest : public test::AgentTest {
