@@ -29,9 +29,9 @@ void PreferenceFollower::follow(const QStringList &names)
 {
     if (anyOf(names, {CacheKey::deskUserUuid, CacheKey::deskUserPassword}))
         detach(m_account.handleUserCache());
-    if (anyOf(names, {CacheKey::useCustomTurn, CacheKey::turnUrls, CacheKey::turnUsername, CacheKey::turnCredential,
-                      CacheKey::useCustomApi, CacheKey::api, CacheKey::useCustomWss, CacheKey::wss,
-                      CacheKey::powerBoot}))
+    if (anyOf(names,
+              {CacheKey::useCustomTurn, CacheKey::turnUrls, CacheKey::turnUsername, CacheKey::turnCredential,
+               CacheKey::useCustomApi, CacheKey::api, CacheKey::useCustomWss, CacheKey::wss, CacheKey::powerBoot}))
         m_settings.runInitSteps();
 }
 
