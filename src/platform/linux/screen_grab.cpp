@@ -135,7 +135,8 @@ ScreenPicture ScreenGrabber::grabOnce(const SessionDisplayAddress &address, int 
         int minor = 0;
         Bool pixmaps = False;
         const bool sharedMemory = XShmQueryVersion(display.get(), &major, &minor, &pixmaps);
-        m_connection = std::make_unique<Connection>(Connection{address, std::move(display), sharedMemory, nullptr, 0, 0});
+        m_connection =
+            std::make_unique<Connection>(Connection{address, std::move(display), sharedMemory, nullptr, 0, 0});
     }
     Connection &connection = *m_connection;
     Display *display = connection.display.get();
