@@ -1,15 +1,10 @@
 // The account and password dialogs as a person uses them: typed into, submitted with Enter, answered by
 // a server that says what each case needs.
-#include "core/controller.h"
 #include "core/preferences.h"
-#include "main_window.h"
-#include "shell/app_shell.h"
-#include "test_environment.h"
+#include "qml_scene_test.h"
 #include "wait.h"
 
 #include <QAccessible>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -170,32 +165,10 @@ const Case kCases[] = {
      ""},
 };
 
-class AccountDialogsSceneTest : public test::AgentTest {
+class AccountDialogsSceneTest : public test::QmlSceneTest {
 protected:
-    void SetUp() override
-    {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        registerUiTypes(Controller::instance(), shell);
-        QQmlComponent component(&engine);
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/ZarvoDesk/qml/TestScene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override { window.reset(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadScene(kScene, shell)); }
 
-    QQuickItem *find(QQuickItem *from, const QString &name) const
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *item(const char *name) const { return find(window->contentItem(), QString::fromUtf8(name)); }
     void typeInto(const char *field, const QString &text, bool clear = false)
     {
         QQuickItem *input = item(field);
@@ -238,8 +211,6 @@ protected:
                                return answer(QStringList{"update", uuid, password, newPassword}.join(' '));
                            },
                    }};
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 class AccountDialogEdgeCases : public AccountDialogsSceneTest, public testing::WithParamInterface<Case> {};

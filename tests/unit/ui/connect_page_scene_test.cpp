@@ -1,13 +1,8 @@
 // The connect screen drawn from the store: the connection lines, the viewers with their break, and the
 // card without an account.
-#include "core/controller.h"
-#include "main_window.h"
-#include "shell/app_shell.h"
-#include "test_environment.h"
+#include "qml_scene_test.h"
 #include "wait.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -28,33 +23,13 @@ Window {
 }
 )";
 
-class ConnectPageSceneTest : public test::AgentTest {
+class ConnectPageSceneTest : public test::QmlSceneTest {
 protected:
-    void SetUp() override
-    {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        registerUiTypes(Controller::instance(), shell);
-        QQmlComponent component(&engine);
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/ZarvoDesk/qml/TestScene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override { window.reset(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadScene(kScene, shell)); }
 
-    void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &found) const
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name)
-                found.append(child);
-            collect(child, name, found);
-        }
-    }
     QList<QQuickItem *> shown(const char *name) const
     {
-        QList<QQuickItem *> found;
-        collect(window->contentItem(), QString::fromUtf8(name), found);
+        QList<QQuickItem *> found = items(name);
         found.removeIf([](QQuickItem *item) { return !item->isVisible(); });
         return found;
     }
@@ -71,8 +46,6 @@ protected:
 
     QStringList sent;
     AppShell shell{Controller::instance(), [this](const QString &frame) { sent.append(frame); }};
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(ConnectPageSceneTest, TheStatusLineFollowsTheSignallingStateAndEachViewerHasItsBreak)

@@ -1,12 +1,7 @@
 // The dialog and toast layers as the window draws them.
-#include "core/controller.h"
-#include "main_window.h"
-#include "shell/app_shell.h"
-#include "test_environment.h"
+#include "qml_scene_test.h"
 #include "wait.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -27,43 +22,14 @@ Window {
 }
 )";
 
-class DialogSceneTest : public test::AgentTest {
+class DialogSceneTest : public test::QmlSceneTest {
 protected:
-    void SetUp() override
-    {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        registerUiTypes(Controller::instance(), shell);
-        QQmlComponent component(&engine);
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/ZarvoDesk/qml/TestScene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override { window.reset(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(loadScene(kScene, shell)); }
 
-    // Delegates hang in the scene by their visual parents only.
-    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> &found)
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name)
-                found.append(child);
-            collect(child, name, found);
-        }
-    }
-    QList<QQuickItem *> items(const char *name) const
-    {
-        QList<QQuickItem *> found;
-        collect(window->contentItem(), QString::fromUtf8(name), found);
-        return found;
-    }
-    QQuickItem *item(const char *name) const { return items(name).value(0); }
     bool shownAt(QQuickItem *target) const { return target && target->isVisible() && target->opacity() > 0; }
     void click(QPoint where) { QTest::mouseClick(window.get(), Qt::LeftButton, {}, where); }
 
     AppShell shell{Controller::instance(), [](const QString &) {}};
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(DialogSceneTest, ADialogCoversTheWindowBelowTheTitleBar)

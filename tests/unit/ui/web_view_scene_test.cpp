@@ -1,19 +1,14 @@
 // The in-app web page as the window draws it: the web engine's page process exists only while a page
 // is open. A binary of its own, with its own main: the web engine is set up once per process and draws
 // only on a real X display (a private Xvfb).
-#include "core/controller.h"
 #include "local_http_server.h"
-#include "main_window.h"
-#include "shell/app_shell.h"
-#include "test_environment.h"
+#include "qml_scene_test.h"
 #include "wait.h"
 #include "xvfb_display.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -75,22 +70,14 @@ QList<int> pageProcesses()
     return found;
 }
 
-class WebViewSceneTest : public test::AgentTest {
+class WebViewSceneTest : public test::QmlSceneTest {
 protected:
     void SetUp() override
     {
         // Tests run as root, where Chromium refuses its sandbox; the real window runs as the desktop's user.
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        registerUiTypes(Controller::instance(), shell);
-        QQmlComponent component(&engine);
-        component.setData(kScene, QUrl(QStringLiteral("qrc:/ZarvoDesk/qml/TestScene.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NO_FATAL_FAILURE(loadScene(kScene, shell));
     }
-    void TearDown() override { window.reset(); }
 
     // The page the host's loader holds, if any.
     QObject *webView() const
@@ -107,8 +94,6 @@ protected:
     }
 
     AppShell shell{Controller::instance(), [](const QString &) {}};
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(WebViewSceneTest, TheWebEngineRunsAPageOnlyWhileItIsOpen)
