@@ -162,6 +162,7 @@ async function measureLatency(app, inViewer) {
   const colours = ['#ff0000', '#00ff00', '#0000ff', '#ffffff', '#ff00ff', '#00ffff', '#ffff00', '#000000'];
   await app.evaluate(() => { document.getElementById('text').style.display = 'none'; });
   const results = [];
+  await inViewer(() => window.zarvo.sampleColours(true));
   for (const colour of colours) {
     const seen = await inViewer(() => window.zarvo.colourChanges.length);
     const changedAt = await app.evaluate((value) => {
@@ -177,5 +178,6 @@ async function measureLatency(app, inViewer) {
     results.push(Math.round(shown.shownAt - changedAt));
     await sleep(300);
   }
+  await inViewer(() => window.zarvo.sampleColours(false));
   return results;
 }

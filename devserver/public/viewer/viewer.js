@@ -31,6 +31,9 @@ let socket = null;
 let pc = null;
 let control = null;
 let pendingCandidates = [];
+// Whether every decoded frame's colour is sampled (see sampleColours); each screen's video by stream id.
+let sampling = false;
+const screenVideos = new Map();
 
 const randomId = () =>
   Array.from(
@@ -226,27 +229,43 @@ function showTrack(track, stream) {
   tile.append(video, caption);
   $('screensView').append(tile);
   const screen = (state.screens[id] = { width: 0, height: 0, frames: 0, colour: null, firstFrameAt: null });
-  watchFrames(id, video, caption, screen);
+  watchScreen(id, video, caption, screen);
   state.watchVideo?.(video, id);
 }
 
-// Samples the middle of every decoded frame: its colour and the time it was shown.
-function watchFrames(id, video, caption, screen) {
-  const canvas = document.createElement('canvas');
-  canvas.width = canvas.height = 8;
-  const context = canvas.getContext('2d', { willReadFrequently: true });
-  const onFrame = (now, frame) => {
-    context.drawImage(video, 0, 0, 8, 8);
-    const [r, g, b] = context.getImageData(4, 4, 1, 1).data;
-    const colour = ((r << 16) | (g << 8) | b).toString(16).padStart(6, '0');
-    if (colour !== screen.colour)
-      state.colourChanges.push({ stream: id, colour, shownAt: performance.timeOrigin + now });
-    Object.assign(screen, { width: frame.width, height: frame.height, frames: screen.frames + 1, colour });
-    screen.firstFrameAt ??= Date.now();
-    caption.textContent = `${id} ${frame.width}x${frame.height}`;
-    video.requestVideoFrameCallback(onFrame);
-  };
-  video.requestVideoFrameCallback(onFrame);
+// Counts every decoded frame (size, count, first arrival). Colours are read only while a measurement
+// asks for them (sampleColours): reading frames back costs time the picture needs.
+function watchScreen(id, video, caption, screen) {
+  screenVideos.set(id, video);
+  frameColours.watchFrames(video, {
+    onFrame: ({ width, height }) => {
+      if (width !== screen.width || height !== screen.height) caption.textContent = `${id} ${width}x${height}`;
+      Object.assign(screen, { width, height, frames: screen.frames + 1 });
+      screen.firstFrameAt ??= Date.now();
+    },
+    sampling: () => sampling,
+    onColour: (colour, shownAt) => {
+      if (colour !== screen.colour) state.colourChanges.push({ stream: id, colour, shownAt });
+      screen.colour = colour;
+    },
+  });
+}
+
+// Per-frame colour sampling for a measurement: on with sampleColours(true), off with false.
+function sampleColours(on) {
+  sampling = Boolean(on);
+  return sampling;
+}
+
+// Every screen's colour now, once, without sampling the frames that follow; answers zarvo.screens.
+async function takeColours() {
+  await Promise.all(
+    Array.from(screenVideos, async ([id, video]) => {
+      if (video.readyState >= HTMLMediaElement.HAVE_CURRENT_DATA)
+        state.screens[id].colour = await frameColours.colourOfFrame(new VideoFrame(video));
+    }),
+  );
+  return state.screens;
 }
 
 // A stream control as the device reads it: {msgType, requestId, data}.
@@ -344,6 +363,8 @@ Object.assign(window.zarvo, {
   stats,
   closeControlChannel,
   closePeer,
+  sampleColours,
+  takeColours,
 });
 
 $('connect').addEventListener('submit', connect);

@@ -14,6 +14,10 @@ const FILES = {
     file: () => path.join(pageDir, 'viewer.js'),
     type: 'text/javascript; charset=utf-8',
   },
+  '/viewer/frame_colour.js': {
+    file: () => path.join(pageDir, 'frame_colour.js'),
+    type: 'text/javascript; charset=utf-8',
+  },
   '/viewer/input.js': { file: () => path.join(pageDir, 'input.js'), type: 'text/javascript; charset=utf-8' },
   '/viewer/viewer.css': { file: () => path.join(pageDir, 'viewer.css'), type: 'text/css; charset=utf-8' },
   '/viewer/socket.io.js': { file: socketIoClient, type: 'text/javascript; charset=utf-8' },

@@ -54,7 +54,7 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
         << diagnostics(after);
     ASSERT_TRUE(screensShowing(after, 2, "1280x800")) << diagnostics(after);
     const Json right = stage.browser->eval(
-        after, "return zarvo.screens[zarvo.screenInfo.find(s => s.screenid === 1).streamid].colour;");
+        after, "return (await zarvo.takeColours())[zarvo.screenInfo.find(s => s.screenid === 1).streamid].colour;");
     EXPECT_LT(rtc::test::colourDistance(rtc::test::colourOf(toQString(right)), kSecondColour), 60) << right.dump();
 
     stage.browser->eval(after, "return zarvo.moveTo(1, 320 / 1280, 400 / 800);");

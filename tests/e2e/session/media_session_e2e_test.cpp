@@ -103,7 +103,7 @@ TEST_P(MediaSessionTest, AViewerSeesEachScreenHearsTheSoundAndTalksBothWays)
 
     // Each video is its own monitor: the right one's colour in one, the left one (where the agent's
     // own window opens) in the other.
-    const Json screens = stage.browser->eval(page, "return zarvo.screens;");
+    const Json screens = stage.browser->eval(page, "return await zarvo.takeColours();");
     QList<int> distancesToRight;
     for (const auto &[id, screen] : screens.items())
         distancesToRight.append(
@@ -165,7 +165,7 @@ TEST_P(MediaSessionTest, TwoViewersShareOneCaptureAndEachLeavesOnItsOwn)
     EXPECT_EQ(captures(), 1);  // both screens and the sound, once
     if (harness()) {
         const auto live = rtc::liveElements();
-        EXPECT_EQ(live.value("ximagesrc"), 2);
+        EXPECT_EQ(live.value("screen capture"), 2);
         EXPECT_EQ(live.value("pulsesrc"), 1);
         EXPECT_EQ(live.value("webrtcbin"), 2);
     }
@@ -173,7 +173,7 @@ TEST_P(MediaSessionTest, TwoViewersShareOneCaptureAndEachLeavesOnItsOwn)
     leave(first);
     EXPECT_TRUE(sessionsBecome(1));
     if (harness())
-        EXPECT_EQ(rtc::liveElements().value("ximagesrc"), 2);  // the other session still watches
+        EXPECT_EQ(rtc::liveElements().value("screen capture"), 2);  // the other session still watches
     // The other viewer keeps its picture.
     EXPECT_TRUE(stage.browser->waitFor(second, "Object.values(zarvo.screens)[0].frames > 60")) << diagnostics(second);
 

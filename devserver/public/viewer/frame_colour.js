@@ -1,0 +1,76 @@
+// The colour in the middle of a video's decoded frames, read cheaply: a 2x2 block copied out of the
+// frame's own planes (WebCodecs), no drawing and no read-back of the whole picture. Shared by the
+// viewer page and the benchmark's pages.
+'use strict';
+
+window.frameColours = (() => {
+  // Calls onFrame(metadata) for every decoded frame of `video`, and while sampling() is true also
+  // onColour(colour, shownAt) (shownAt in ms since the epoch), in the order the frames were shown.
+  function watchFrames(video, { onFrame, sampling, onColour }) {
+    let sampled = Promise.resolve();
+    const onVideoFrame = (now, metadata) => {
+      video.requestVideoFrameCallback(onVideoFrame);
+      onFrame(metadata);
+      if (!sampling()) return;
+      const shownAt = performance.timeOrigin + now;
+      const frame = new VideoFrame(video);
+      sampled = sampled
+        .then(() => colourOfFrame(frame))
+        .then((colour) => onColour(colour, shownAt))
+        .catch((error) => console.error('cannot sample the picture', String(error)));
+    };
+    video.requestVideoFrameCallback(onVideoFrame);
+  }
+
+  // The colour ('rrggbb') in the middle of a frame, from a 2x2 block; closes the frame.
+  async function colourOfFrame(frame) {
+    try {
+      const { x, y, width, height } = frame.visibleRect;
+      const rect = { x: (x + width / 2) & ~1, y: (y + height / 2) & ~1, width: 2, height: 2 };
+      const bytes = new Uint8Array(frame.allocationSize({ rect }));
+      const planes = await frame.copyTo(bytes, { rect });
+      const [r, g, b] = rgbOf(frame.format, frame.colorSpace, bytes, planes);
+      return ((r << 16) | (g << 8) | b).toString(16).padStart(6, '0');
+    } finally {
+      frame.close();
+    }
+  }
+
+  // The first pixel of a copied block as [r, g, b].
+  function rgbOf(format, colorSpace, bytes, planes) {
+    const at = (plane, index = 0) => bytes[planes[plane].offset + index];
+    switch (format) {
+      case 'RGBA':
+      case 'RGBX':
+        return [at(0), at(0, 1), at(0, 2)];
+      case 'BGRA':
+      case 'BGRX':
+        return [at(0, 2), at(0, 1), at(0)];
+      case 'NV12':
+        return rgbOfYuv(at(0), at(1), at(1, 1), colorSpace);
+      case 'I420':
+      case 'I420A':
+      case 'I422':
+      case 'I444':
+        return rgbOfYuv(at(0), at(1), at(2), colorSpace);
+      default:
+        throw new Error(`unknown pixel format ${format}`);
+    }
+  }
+
+  function rgbOfYuv(y, u, v, colorSpace) {
+    const [kr, kb] = colorSpace?.matrix === 'bt709' ? [0.2126, 0.0722] : [0.299, 0.114];
+    const full = colorSpace?.fullRange === true;
+    const luma = full ? y : ((y - 16) * 255) / 219;
+    const cb = full ? u - 128 : ((u - 128) * 255) / 224;
+    const cr = full ? v - 128 : ((v - 128) * 255) / 224;
+    const kg = 1 - kr - kb;
+    const r = luma + 2 * (1 - kr) * cr;
+    const b = luma + 2 * (1 - kb) * cb;
+    const g = (luma - kr * r - kb * b) / kg;
+    const clamp = (value) => Math.max(0, Math.min(255, Math.round(value)));
+    return [clamp(r), clamp(g), clamp(b)];
+  }
+
+  return { watchFrames, colourOfFrame };
+})();
