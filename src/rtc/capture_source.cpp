@@ -17,6 +17,7 @@ CaptureSource::CaptureSource(MediaKind kind, QString description, QSize pictureS
 
 std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &region)
 {
+    const QRect rect(region.x, region.y, region.width, region.height);
     if (region.width < 1 || region.height < 1 || region.x < 0 || region.y < 0)
         throw MediaError(QStringLiteral("bad screen region %1x%2 at %3,%4")
                              .arg(region.width)
@@ -27,19 +28,22 @@ std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &reg
     std::shared_ptr<CaptureSource> capture(new CaptureSource(
         MediaKind::Video,
         QStringLiteral("screen %1x%2+%3+%4").arg(region.width).arg(region.height).arg(region.x).arg(region.y),
-        QSize(region.width, region.height)));
-    GstElement *source = makeElement("ximagesrc");
-    if (!region.displayName.isEmpty())
-        g_object_set(source, "display-name", region.displayName.toUtf8().constData(), nullptr);
-    g_object_set(source, "startx", guint(region.x), "starty", guint(region.y), "endx",
-                 guint(region.x + region.width - 1), "endy", guint(region.y + region.height - 1), "show-pointer",
-                 gboolean(region.showPointer), "use-damage", FALSE, nullptr);
-    capture->m_rateFilter = makeElement("capsfilter");
-    setCaps(capture->m_rateFilter, QStringLiteral("video/x-raw,framerate=%1/1").arg(kDefaultFramerate));
-    GstElement *format = makeElement("capsfilter");
-    setCaps(format, QStringLiteral("video/x-raw,format=I420"));
-    capture->build({source, capture->m_rateFilter, makeElement("videoconvert"), format});
-    capture->open();
+        rect.size()));
+    std::unique_ptr<ScreenFeed> feed;
+    try {
+        feed = std::make_unique<ScreenFeed>(region.displayName.toLocal8Bit(), rect, region.showPointer);
+    } catch (const ScreenFeedError &error) {
+        throw MediaError(QStringLiteral("cannot capture %1: %2")
+                             .arg(capture->m_description, QString::fromUtf8(error.what()))
+                             .toStdString());
+    }
+    CaptureSource *self = capture.get();
+    capture->m_screen = std::make_unique<ScreenCapture>(
+        std::move(feed), [self](GstBuffer *frame, GstCaps *caps) { self->deliver(frame, caps); },
+        [self](const QString &reason) {
+            QMetaObject::invokeMethod(
+                self, [self, reason] { self->fail(reason); }, Qt::QueuedConnection);
+        });
     return capture;
 }
 
@@ -102,9 +106,10 @@ void CaptureSource::attach(FrameSink *sink)
         m_sinks.push_back(sink);
     }
     updateFramerate();
-    if (first && gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        zarvoPrint(QStringLiteral("capture cannot start"),
-                   m_description + QStringLiteral(": ") + takeBusError(m_pipeline.get()));
+    if (first)
+        setRunning(true);
+    else
+        requestKeyFrame();  // the new receiver's first frame, also on a still screen
 }
 
 void CaptureSource::detach(FrameSink *sink)
@@ -121,57 +126,95 @@ void CaptureSource::detach(FrameSink *sink)
     if (stopped())
         return;
     if (last)
-        gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
+        setRunning(false);
     else
         updateFramerate();
 }
 
+void CaptureSource::setRunning(bool running)
+{
+    if (m_screen) {
+        m_screen->setRunning(running);
+        return;
+    }
+    if (!running) {
+        gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
+        return;
+    }
+    if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        zarvoPrint(QStringLiteral("capture cannot start"),
+                   m_description + QStringLiteral(": ") + takeBusError(m_pipeline.get()));
+}
+
 void CaptureSource::updateFramerate()
 {
-    if (!m_rateFilter || stopped())
+    if (!m_screen)
         return;
-    int wanted = 0;
+    int highest = 0;
+    int lowest = kMaxFramerate;
     {
         std::lock_guard lock(m_sinksMutex);
-        for (const FrameSink *sink : m_sinks)
-            wanted = std::max(wanted, sink->wantedFramerate());
+        for (const FrameSink *sink : m_sinks) {
+            const int wanted =
+                std::clamp(sink->wantedFramerate() > 0 ? sink->wantedFramerate() : kDefaultFramerate, 1, kMaxFramerate);
+            highest = std::max(highest, wanted);
+            lowest = std::min(lowest, wanted);
+        }
     }
-    wanted = std::clamp(wanted > 0 ? wanted : kDefaultFramerate, 1, kMaxFramerate);
-    if (wanted == m_framerate)
-        return;
-    m_framerate = wanted;
-    setCaps(m_rateFilter, QStringLiteral("video/x-raw,framerate=%1/1").arg(wanted));
+    if (highest == 0)
+        highest = lowest = kDefaultFramerate;
+    m_screen->setFramerates(highest, lowest);
+}
+
+void CaptureSource::requestKeyFrame()
+{
+    std::lock_guard lock(m_screenMutex);
+    if (m_screen)
+        m_screen->repeatLastFrame();
 }
 
 void CaptureSource::stop()
 {
-    if (!m_pipeline)
-        return;
     if (m_busWatch)
         g_source_remove(m_busWatch);
     m_busWatch = 0;
-    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    std::unique_ptr<ScreenCapture> screen;
+    {
+        std::lock_guard lock(m_screenMutex);
+        screen = std::move(m_screen);
+    }
+    screen.reset();  // joins the capture's thread: outside the lock, which that thread's frames may reach
     {
         std::lock_guard lock(m_sinksMutex);
         m_sinks.clear();
     }
-    m_rateFilter = nullptr;
     m_pipeline.reset();
+}
+
+void CaptureSource::deliver(GstBuffer *buffer, GstCaps *caps)
+{
+    std::lock_guard lock(m_sinksMutex);
+    for (FrameSink *sink : m_sinks)
+        sink->pushFrame(buffer, caps);
+}
+
+void CaptureSource::fail(const QString &reason)
+{
+    zarvoPrint(QStringLiteral("capture error"), m_description + QStringLiteral(": ") + reason);
+    stop();
 }
 
 GstFlowReturn CaptureSource::onNewSample(GstElement *appsink, gpointer self)
 {
-    auto *capture = static_cast<CaptureSource *>(self);
     GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(appsink));
     if (!sample)
         return GST_FLOW_EOS;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     GstCaps *caps = gst_sample_get_caps(sample);
-    if (buffer && caps) {
-        std::lock_guard lock(capture->m_sinksMutex);
-        for (FrameSink *sink : capture->m_sinks)
-            sink->pushFrame(buffer, caps);
-    }
+    if (buffer && caps)
+        static_cast<CaptureSource *>(self)->deliver(buffer, caps);
     gst_sample_unref(sample);
     return GST_FLOW_OK;
 }
@@ -184,14 +227,13 @@ gboolean CaptureSource::onBusMessage(GstBus *, GstMessage *message, gpointer sel
         return TRUE;
     GError *error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    zarvoPrint(QStringLiteral("capture error"),
-               capture->m_description + QStringLiteral(": ") + QString::fromUtf8(error ? error->message : "?"));
+    const QString reason = QString::fromUtf8(error ? error->message : "?");
     if (error)
         g_error_free(error);
     capture->m_busWatch = 0;
     // Stopping from inside the watch: leave the pipeline on the next turn, the watch ends here.
     QMetaObject::invokeMethod(
-        capture, [capture] { capture->stop(); }, Qt::QueuedConnection);
+        capture, [capture, reason] { capture->fail(reason); }, Qt::QueuedConnection);
     return FALSE;
 }
 

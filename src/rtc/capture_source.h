@@ -2,6 +2,7 @@
 
 #include "gst_ref.h"
 #include "rtp_parameters.h"
+#include "screen_capture.h"
 
 #include <QObject>
 #include <QSize>
@@ -23,10 +24,11 @@ public:
     virtual int wantedFramerate() const = 0;
 };
 
-// One device captured once and shared by every session: a screen region or an audio input, in its
-// own pipeline ending in an appsink that hands each frame to the attached sinks. The device is
-// opened at creation (so a missing display or sound server fails at once) and produces frames only
-// while a sink is attached. Event loop only, except where FrameSink says otherwise.
+// One device captured once and shared by every session: a screen region (a ScreenCapture thread, whose
+// frames come as the screen changes) or an audio input (a pipeline ending in an appsink), handing each
+// frame to the attached sinks. The device is opened at creation (so a missing display or sound server
+// fails at once) and produces frames only while a sink is attached. Event loop only, except where
+// FrameSink and requestKeyFrame say otherwise.
 class CaptureSource : public QObject {
     Q_OBJECT
 public:
@@ -49,13 +51,15 @@ public:
     MediaKind kind() const { return m_kind; }
     QString description() const { return m_description; }
     QSize pictureSize() const { return m_pictureSize; }
-    bool stopped() const { return !m_pipeline; }
+    bool stopped() const { return !m_pipeline && !m_screen; }
 
     // After detach() returns, the sink gets no more frames.
     void attach(FrameSink *sink);
     void detach(FrameSink *sink);
     // Re-reads the sinks' wanted frame rates (after one of them changed).
     void updateFramerate();
+    // A receiver needs a key frame: a screen sends its last frame again at once. Any thread.
+    void requestKeyFrame();
     // Releases the device for good.
     void stop();
 
@@ -66,16 +70,19 @@ private:
     CaptureSource(MediaKind kind, QString description, QSize pictureSize);
     void build(std::vector<GstElement *> chain);
     void open();
+    void setRunning(bool running);
+    void deliver(GstBuffer *buffer, GstCaps *caps);
     static GstFlowReturn onNewSample(GstElement *appsink, gpointer self);
     static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
+    void fail(const QString &reason);
 
     MediaKind m_kind;
     QString m_description;
     QSize m_pictureSize;
-    ElementRef m_pipeline;
-    GstElement *m_rateFilter = nullptr;  // video: the capture caps that carry the frame rate
-    int m_framerate = kDefaultFramerate;
-    guint m_busWatch = 0;
+    ElementRef m_pipeline;                    // audio
+    guint m_busWatch = 0;                     // audio
+    std::unique_ptr<ScreenCapture> m_screen;  // video; guarded by m_screenMutex where other threads reach it
+    std::mutex m_screenMutex;
 
     std::mutex m_sinksMutex;  // guards m_sinks against the streaming thread
     std::vector<FrameSink *> m_sinks;

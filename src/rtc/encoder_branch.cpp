@@ -6,6 +6,7 @@
 #include "webrtc_types.h"
 
 #include <gst/app/gstappsrc.h>
+#include <gst/video/video-event.h>
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
@@ -21,9 +22,9 @@ EncoderBranch::EncoderBranch(GstBin *pipeline, GstElement *webrtcbin, MediaStrea
     if (!m_capture || m_capture->stopped())
         throw MediaError("the track's capture has ended");
     m_appsrc = makeElement("appsrc");
-    // Live, stamped on arrival, and never more than two frames behind: a slow encoder drops old
-    // frames instead of adding delay.
-    g_object_set(m_appsrc, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-buffers", guint64(2), nullptr);
+    // Live, stamped on arrival, and never more than a frame behind: a slow encoder drops old frames
+    // instead of adding delay.
+    g_object_set(m_appsrc, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-buffers", guint64(1), nullptr);
     gst_util_set_object_arg(G_OBJECT(m_appsrc), "format", "time");
     gst_util_set_object_arg(G_OBJECT(m_appsrc), "leaky-type", "downstream");
     std::vector<GstElement *> chain{m_appsrc};
@@ -38,6 +39,8 @@ EncoderBranch::EncoderBranch(GstBin *pipeline, GstElement *webrtcbin, MediaStrea
     addAndLink(pipeline, chain);
     linkToWebrtcbin(webrtcbin, chain.back(), msid, std::move(started));
 
+    if (m_kind == MediaKind::Video)
+        forwardKeyFrameRequests();
     m_parameters.encodings = {RtpEncodingParameters{}};
     apply(m_parameters);
     for (GstElement *element : chain)
@@ -80,6 +83,28 @@ void EncoderBranch::linkToWebrtcbin(GstElement *webrtcbin, GstElement *last, con
         },
         new std::function<void()>(std::move(started)),
         [](gpointer callback) { delete static_cast<std::function<void()> *>(callback); });
+}
+
+void EncoderBranch::forwardKeyFrameRequests()
+{
+    // A receiver that lost a picture asks the encoder for a key frame, which comes with the next frame;
+    // on a still screen that would be seconds away, so the capture sends its last frame again.
+    m_keyFrames = std::make_shared<KeyFrameRelay>();
+    m_keyFrames->capture = m_capture.get();
+    PadRef source = PadRef::adopt(gst_element_get_static_pad(m_encoder, "src"));
+    gst_pad_add_probe(
+        source.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+            if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info))) {
+                KeyFrameRelay &relay = **static_cast<std::shared_ptr<KeyFrameRelay> *>(data);
+                std::lock_guard lock(relay.mutex);
+                if (relay.capture)
+                    relay.capture->requestKeyFrame();
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<KeyFrameRelay>(m_keyFrames),
+        [](gpointer data) { delete static_cast<std::shared_ptr<KeyFrameRelay> *>(data); });
 }
 
 RtpSendParameters EncoderBranch::getParameters()
@@ -135,6 +160,10 @@ void EncoderBranch::stop()
     if (m_stopped)
         return;
     m_stopped = true;
+    if (m_keyFrames) {
+        std::lock_guard lock(m_keyFrames->mutex);
+        m_keyFrames->capture = nullptr;
+    }
     if (m_capture)
         m_capture->detach(this);
     m_capture.reset();

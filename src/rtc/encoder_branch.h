@@ -38,12 +38,20 @@ private:
     int wantedFramerate() const override { return m_framerate.load(); }
     bool dueNow();
     void apply(const RtpSendParameters &parameters);
+    void forwardKeyFrameRequests();
     void linkToWebrtcbin(GstElement *webrtcbin, GstElement *last, const QString &msid, std::function<void()> started);
+
+    // The capture that key-frame requests reach, from a streaming thread, until the branch stops.
+    struct KeyFrameRelay {
+        std::mutex mutex;
+        CaptureSource *capture = nullptr;
+    };
 
     MediaKind m_kind;
     QString m_trackId;
     VideoCodec m_codec;
     std::shared_ptr<CaptureSource> m_capture;
+    std::shared_ptr<KeyFrameRelay> m_keyFrames;
     GstElement *m_appsrc = nullptr;
     GstElement *m_sizeFilter = nullptr;
     GstElement *m_encoder = nullptr;

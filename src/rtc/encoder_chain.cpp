@@ -3,6 +3,8 @@
 #include "core/deployment_settings.h"
 #include "gst_elements.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace zarvo::rtc {
@@ -26,7 +28,10 @@ EncoderChain makeVideoEncoder(VideoCodec codec)
         chain.encoder = makeElement("x264enc");
         gst_util_set_object_arg(G_OBJECT(chain.encoder), "tune", "zerolatency");
         gst_util_set_object_arg(G_OBJECT(chain.encoder), "speed-preset", "ultrafast");
-        g_object_set(chain.encoder, "key-int-max", 600u, nullptr);
+        // One slice per core (zerolatency encodes a frame's slices in parallel), and a rate buffer of a
+        // quarter second of the bitrate: big changes still look right, and no burst outlasts it by much.
+        g_object_set(chain.encoder, "key-int-max", 600u, "threads",
+                     guint(std::clamp(QThread::idealThreadCount(), 1, 4)), "vbv-buf-capacity", 250u, nullptr);
         profile = makeElement("capsfilter");
         setCaps(profile, QStringLiteral("video/x-h264,profile=constrained-baseline"));
         payloader = makeElement("rtph264pay");

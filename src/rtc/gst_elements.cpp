@@ -29,7 +29,23 @@ LiveElements &liveElementCounts()
     return live;
 }
 
+void countLive(const char *name, int change)
+{
+    std::lock_guard lock(liveElementCounts().mutex);
+    liveElementCounts().counts[QString::fromLatin1(name)] += change;
+}
+
 }  // namespace
+
+LiveCount::LiveCount(const char *name) : m_name(name)
+{
+    countLive(m_name, 1);
+}
+
+LiveCount::~LiveCount()
+{
+    countLive(m_name, -1);
+}
 
 GstElement *makeElement(const char *factory, const char *name)
 {
@@ -37,17 +53,11 @@ GstElement *makeElement(const char *factory, const char *name)
     GstElement *element = gst_element_factory_make(factory, name);
     if (!element)
         throw MediaError(std::string("GStreamer element missing: ") + factory);
-    {
-        std::lock_guard lock(liveElementCounts().mutex);
-        ++liveElementCounts().counts[QString::fromLatin1(factory)];
-    }
+    countLive(factory, 1);
     // The factory name lives as long as the registry, that is, the process.
     g_object_weak_ref(
         G_OBJECT(element),
-        [](gpointer factoryName, GObject *) {
-            std::lock_guard lock(liveElementCounts().mutex);
-            --liveElementCounts().counts[QString::fromLatin1(static_cast<const char *>(factoryName))];
-        },
+        [](gpointer factoryName, GObject *) { countLive(static_cast<const char *>(factoryName), -1); },
         const_cast<gchar *>(g_intern_string(factory)));
     return element;
 }

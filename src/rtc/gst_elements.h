@@ -16,8 +16,21 @@ void ensureGstInitialized();
 // counted until it is finalized.
 GstElement *makeElement(const char *factory, const char *name = nullptr);
 
-// How many elements made by makeElement are alive, per factory name (a leak shows here).
+// How many elements made by makeElement are alive, per factory name, and how many other parts of the
+// layer that counted themselves with LiveCount, per name (a leak shows here).
 QMap<QString, int> liveElements();
+
+// Counts its owner in liveElements() under `name` (a string that lives as long as the process).
+class LiveCount {
+public:
+    explicit LiveCount(const char *name);
+    ~LiveCount();
+    LiveCount(const LiveCount &) = delete;
+    LiveCount &operator=(const LiveCount &) = delete;
+
+private:
+    const char *m_name;
+};
 
 // Adds the elements to the bin (which takes them) and links them in order; MediaError on failure.
 void addAndLink(GstBin *bin, const std::vector<GstElement *> &chain);

@@ -2,7 +2,7 @@
 
 #include "desktop_context.h"
 #include "platform/native_error.h"
-#include "x11_display.h"
+#include "x11/x11_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

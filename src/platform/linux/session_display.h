@@ -1,6 +1,6 @@
 #pragma once
 
-#include "x11_display.h"
+#include "x11/x11_display.h"
 
 #include <QCoroTask>
 #include <QString>

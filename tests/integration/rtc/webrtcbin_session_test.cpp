@@ -12,6 +12,7 @@
 #include "xvfb_display.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <thread>
 
@@ -46,10 +47,21 @@ protected:
         return rtc;
     }
 
+    // Keeps the first screen changing: a still screen sends a frame only now and then.
+    void animateFirstScreen()
+    {
+        const int area = scene.addArea(QRect(100, 100, 200, 200), 0x00ff00);
+        QObject::connect(&animation, &QTimer::timeout,
+                         [this, area] { scene.fill(area, ++animationStep % 2 ? 0xffff00 : 0x00ff00); });
+        animation.start(10);
+    }
+
     zarvo::test::XvfbDisplay xvfb{1920, 1080};
     zarvo::test::PulseServer pulse;
     zarvo::test::ScopedEnv pulseEnv;
     test::DesktopScene scene;
+    QTimer animation;
+    int animationStep = 0;
 };
 
 TEST_F(WebrtcbinSessionTest, OfferCarriesEachSelectedScreenAsItsOwnStreamAndTheSound)
@@ -166,7 +178,7 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
     }
     zarvo::test::pumpEvents(std::chrono::milliseconds(500));
     auto live = liveElements();
-    EXPECT_EQ(live["ximagesrc"], 2);  // one per screen, shared by both sessions
+    EXPECT_EQ(live["screen capture"], 2);  // one per screen, shared by both sessions
     EXPECT_EQ(live["pulsesrc"], 1);
     EXPECT_EQ(live["webrtcbin"], 2);
     EXPECT_EQ(live["x264enc"], 4);
@@ -176,7 +188,7 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
     first.reset();
     zarvo::test::run(pipelinesRetired());
     live = liveElements();
-    EXPECT_EQ(live["ximagesrc"], 2);
+    EXPECT_EQ(live["screen capture"], 2);
     EXPECT_EQ(live["webrtcbin"], 1);
     EXPECT_EQ(live["x264enc"], 2);
 
@@ -203,6 +215,7 @@ TEST_F(WebrtcbinSessionTest, AStuckSessionHoldsBackNeitherTheCaptureNorAnotherSe
     changeState(pipeline.get(), GST_STATE_PLAYING, "test pipeline");
     CountingSink otherSession;
     track->source()->attach(&otherSession);
+    animateFirstScreen();
 
     // Three seconds of frames, long after the stuck branch filled up.
     EXPECT_TRUE(zarvo::test::waitUntil([&] { return otherSession.frames > 90; }, std::chrono::seconds(10)))
@@ -228,6 +241,7 @@ TEST_F(WebrtcbinSessionTest, ASessionThatStartsLateGetsTheSharedFramesOnItsOwnCl
     const MediaStreamTrackPtr track = streams[0].stream->getVideoTracks()[0];
     CountingSink earlierSession;
     track->source()->attach(&earlierSession);
+    animateFirstScreen();
     // Five seconds of capture.
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return earlierSession.frames > 150; }, std::chrono::seconds(15)));
 

@@ -78,6 +78,25 @@ void onConnectionLost(Display *display, void *)
         found->second.lost = true;
 }
 
+// Opening and closing hold openCloseMutex.
+DisplayHandle openRegistered(const QByteArray &name)
+{
+    static std::once_flag handlerInstalled;
+    std::call_once(handlerInstalled, [] {
+        previousErrorHandler = XSetErrorHandler(onProtocolError);
+        previousIoErrorHandler = XSetIOErrorHandler(onConnectionBroken);
+    });
+    Display *display = XOpenDisplay(name.constData());
+    if (!display)
+        return {};
+    {
+        std::lock_guard lock(registryMutex());
+        registry()[display] = ConnectionState{};
+    }
+    XSetIOErrorExitHandler(display, onConnectionLost, nullptr);
+    return DisplayHandle(display);
+}
+
 }  // namespace
 
 void DisplayCloser::operator()(_XDisplay *display) const
@@ -91,13 +110,8 @@ void DisplayCloser::operator()(_XDisplay *display) const
 DisplayHandle openDisplay(const QByteArray &name, const std::optional<XAuthCookie> &cookie)
 {
     std::lock_guard openClose(openCloseMutex());
-    static std::once_flag handlerInstalled;
-    std::call_once(handlerInstalled, [] {
-        previousErrorHandler = XSetErrorHandler(onProtocolError);
-        previousIoErrorHandler = XSetIOErrorHandler(onConnectionBroken);
-    });
-    // Left in place after the connection is made: the capture pipelines open their own connections to
-    // the same display and need the same authorization. No cookie: the usual XAUTHORITY lookup.
+    // Left in place after the connection is made: the screen feeds open their own connections to the
+    // same display and need the same authorization. No cookie: the usual XAUTHORITY lookup.
     if (cookie) {
         std::vector<char> authName(cookie->name.cbegin(), cookie->name.cend());
         std::vector<char> authData(cookie->data.cbegin(), cookie->data.cend());
@@ -105,15 +119,13 @@ DisplayHandle openDisplay(const QByteArray &name, const std::optional<XAuthCooki
     } else {
         XSetAuthorization(nullptr, 0, nullptr, 0);
     }
-    Display *display = XOpenDisplay(name.constData());
-    if (!display)
-        return {};
-    {
-        std::lock_guard lock(registryMutex());
-        registry()[display] = ConnectionState{};
-    }
-    XSetIOErrorExitHandler(display, onConnectionLost, nullptr);
-    return DisplayHandle(display);
+    return openRegistered(name);
+}
+
+DisplayHandle openServedDisplay(const QByteArray &name)
+{
+    std::lock_guard openClose(openCloseMutex());
+    return openRegistered(name);
 }
 
 bool displayLost(_XDisplay *display)

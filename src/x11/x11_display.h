@@ -27,6 +27,10 @@ using DisplayHandle = std::unique_ptr<_XDisplay, DisplayCloser>;
 // one display the agent serves). Null when the server cannot be reached or refuses. Safe from any thread.
 DisplayHandle openDisplay(const QByteArray &name, const std::optional<XAuthCookie> &cookie);
 
+// Opens the display `name` with the authorization the last openDisplay left in place: how the media
+// layer reaches the display the agent serves without knowing its cookie.
+DisplayHandle openServedDisplay(const QByteArray &name);
+
 // True once the server of this connection has gone away; later requests on it return at once.
 bool displayLost(_XDisplay *display);
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gst_elements.h"
+#include "i420_picture.h"
+#include "x11/screen_feed.h"
+
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace zarvo::rtc {
+
+// The thread that turns one screen feed into I420 frames. A frame when the screen changed, at most at
+// the highest wanted rate; the last frame again at once when a receiver needs a key frame, one frame
+// interval of the slowest receiver after a change (a receiver that takes fewer frames than the capture
+// makes would miss the last change otherwise), and every few seconds of calm. While not running it
+// keeps no picture and asks nothing of the X server.
+class ScreenCapture {
+public:
+    // On the capture's thread; `frame` and `caps` are borrowed for the call.
+    using Deliver = std::function<void(GstBuffer *frame, GstCaps *caps)>;
+    // On the capture's thread, once; the capture then waits to be destroyed.
+    using Failed = std::function<void(const QString &reason)>;
+
+    ScreenCapture(std::unique_ptr<ScreenFeed> feed, Deliver deliver, Failed failed);
+    ~ScreenCapture();
+    ScreenCapture(const ScreenCapture &) = delete;
+    ScreenCapture &operator=(const ScreenCapture &) = delete;
+
+    // From any thread.
+    void setRunning(bool running);
+    void setFramerates(int highest, int lowest);
+    void repeatLastFrame();
+
+    static constexpr std::chrono::seconds kCalmRepeat{2};
+
+private:
+    void run();
+    void produce(bool full);
+
+    std::unique_ptr<ScreenFeed> m_feed;  // the capture thread's
+    I420Picture m_picture;               // the capture thread's
+    Deliver m_deliver;
+    Failed m_failed;
+    LiveCount m_live{"screen capture"};
+
+    std::mutex m_mutex;  // guards what follows
+    std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_stopping = false;
+    bool m_repeatWanted = false;
+    int m_highestRate = 30;
+    int m_lowestRate = 30;
+
+    std::thread m_thread;  // last: starts when everything else is ready
+};
+
+}  // namespace zarvo::rtc

@@ -1,0 +1,302 @@
+#include "screen_feed.h"
+#include "shared_image.h"
+#include "x11_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <climits>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zarvo {
+
+namespace {
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw ScreenFeedError(message.toStdString());
+}
+
+// Premultiplied ARGB over 32-bit pixels with blue in the lowest byte.
+void blendPixel(std::uint32_t source, std::uint32_t &target)
+{
+    const std::uint32_t alpha = source >> 24;
+    if (alpha == 0)
+        return;
+    if (alpha == 255) {
+        target = source;
+        return;
+    }
+    std::uint32_t blended = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t over = (source >> shift) & 0xff;
+        const std::uint32_t under = (target >> shift) & 0xff;
+        blended |= std::min<std::uint32_t>(255, over + under * (255 - alpha) / 255) << shift;
+    }
+    target = blended;
+}
+
+}  // namespace
+
+struct ScreenFeed::X {
+    DisplayHandle display;
+    Window root = 0;
+    QRect rect;
+    int damageEventBase = 0;
+    int fixesEventBase = 0;
+    Damage damage = 0;
+    XserverRegion damagedParts = 0;
+    std::unique_ptr<SharedImage> image;  // goes before the display
+    int wakeFd = -1;
+
+    bool showPointer = false;
+    std::vector<std::uint32_t> pointerPixels;    // premultiplied ARGB
+    QRect pointerImage;                          // its size, the hot spot at the origin
+    QPoint pointerAt{INT_MIN / 2, INT_MIN / 2};  // on the root window
+    QRect pointerDrawn;                          // in the rectangle: where the last picture has it
+
+    int changedTop = INT_MAX;  // rows of the rectangle changed since the last grab
+    int changedBottom = INT_MIN;
+
+    ~X()
+    {
+        if (wakeFd >= 0)
+            close(wakeFd);
+        image.reset();
+        if (display && !displayLost(display.get())) {
+            if (damage)
+                XDamageDestroy(display.get(), damage);
+            if (damagedParts)
+                XFixesDestroyRegion(display.get(), damagedParts);
+            XSync(display.get(), False);
+        }
+    }
+
+    bool changed() const { return changedTop < changedBottom; }
+    void markRows(const QRect &area)
+    {
+        const int top = std::max(area.top(), 0);
+        const int bottom = std::min(area.bottom() + 1, rect.height());
+        if (area.isEmpty() || top >= bottom)
+            return;
+        changedTop = std::min(changedTop, top);
+        changedBottom = std::max(changedBottom, bottom);
+    }
+    // Where the pointer is in the rectangle (clipped to it).
+    QRect pointerArea() const
+    {
+        return pointerImage.translated(pointerAt - rect.topLeft()).intersected(QRect(QPoint(0, 0), rect.size()));
+    }
+    void fetchPointerImage()
+    {
+        XFixesCursorImage *cursor = XFixesGetCursorImage(display.get());
+        if (!cursor)
+            return;
+        pointerImage = QRect(-cursor->xhot, -cursor->yhot, cursor->width, cursor->height);
+        // XFixes hands the pixels as longs, whatever their width.
+        pointerPixels.assign(cursor->pixels, cursor->pixels + std::size_t(cursor->width) * cursor->height);
+        XFree(cursor);
+    }
+    void readPointer()
+    {
+        Window pointerRoot = 0;
+        Window child = 0;
+        QPoint at;
+        QPoint inWindow;
+        unsigned buttons = 0;
+        if (!XQueryPointer(display.get(), root, &pointerRoot, &child, &at.rx(), &at.ry(), &inWindow.rx(),
+                           &inWindow.ry(), &buttons) ||
+            at == pointerAt)
+            return;
+        pointerAt = at;
+        markRows(pointerArea());
+    }
+    // Pointer moves and changes of its image, damage events: all the rows they changed.
+    void takeNews()
+    {
+        if (displayLost(display.get()))
+            return;
+        if (showPointer)
+            readPointer();
+        bool damaged = false;
+        bool pointerChanged = false;
+        // After the pointer query, which may have read events into Xlib's queue.
+        while (XPending(display.get()) > 0) {
+            XEvent event;
+            XNextEvent(display.get(), &event);
+            damaged |= event.type == damageEventBase + XDamageNotify;
+            pointerChanged |= event.type == fixesEventBase + XFixesCursorNotify;
+        }
+        if (pointerChanged) {
+            fetchPointerImage();
+            markRows(pointerArea());
+        }
+        if (damaged)
+            takeDamage();
+    }
+    void takeDamage()
+    {
+        XDamageSubtract(display.get(), damage, None, damagedParts);
+        int count = 0;
+        XRectangle *parts = XFixesFetchRegion(display.get(), damagedParts, &count);
+        for (int index = 0; index < count; ++index)
+            markRows(QRect(parts[index].x, parts[index].y, parts[index].width, parts[index].height)
+                         .intersected(rect)
+                         .translated(-rect.topLeft()));
+        if (parts)
+            XFree(parts);
+    }
+    // Draws the pointer over rows [top, bottom) of the picture, which came clean from the server.
+    void drawPointer(XImage &picture, int top, int bottom)
+    {
+        const QRect area = pointerArea();
+        const QPoint origin = pointerAt - rect.topLeft() + pointerImage.topLeft();
+        for (int row = std::max(area.top(), top); row < std::min(area.bottom() + 1, bottom); ++row) {
+            auto *target =
+                reinterpret_cast<std::uint32_t *>(picture.data + std::ptrdiff_t(row) * picture.bytes_per_line);
+            const std::uint32_t *source =
+                pointerPixels.data() + std::ptrdiff_t(row - origin.y()) * pointerImage.width();
+            for (int column = area.left(); column <= area.right(); ++column)
+                blendPixel(source[column - origin.x()], target[column]);
+        }
+        pointerDrawn = area;
+    }
+};
+
+ScreenFeed::ScreenFeed(const QByteArray &displayName, const QRect &rect, bool showPointer)
+    : m_x(std::make_unique<X>()), m_rect(rect)
+{
+    X &x = *m_x;
+    x.rect = rect;
+    x.display = openServedDisplay(displayName);
+    if (!x.display)
+        fail(QStringLiteral("cannot open the X display ") + QString::fromLocal8Bit(displayName));
+    Display *display = x.display.get();
+    x.root = DefaultRootWindow(display);
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XShmQueryExtension(display))
+        fail(QStringLiteral("the X server has no MIT-SHM"));
+    if (!XDamageQueryExtension(display, &x.damageEventBase, &errorBase) ||
+        !XDamageQueryVersion(display, &major, &minor))
+        fail(QStringLiteral("the X server has no DAMAGE"));
+    if (!XFixesQueryExtension(display, &x.fixesEventBase, &errorBase) || !XFixesQueryVersion(display, &major, &minor))
+        fail(QStringLiteral("the X server has no XFIXES"));
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, x.root, &root);
+    if (rect.isEmpty() || !QRect(0, 0, root.width, root.height).contains(rect))
+        fail(QStringLiteral("the region %1 is not on the %2x%3 screen")
+                 .arg(describe(rect))
+                 .arg(root.width)
+                 .arg(root.height));
+    x.image = std::make_unique<SharedImage>(display, rect.width(), rect.height());
+    if (!x.image->usable())
+        fail(QStringLiteral("the X server shares no memory with this process"));
+    x.damage = XDamageCreate(display, x.root, XDamageReportNonEmpty);
+    x.damagedParts = XFixesCreateRegion(display, nullptr, 0);
+    x.showPointer = showPointer;
+    if (showPointer) {
+        XFixesSelectCursorInput(display, x.root, XFixesDisplayCursorNotifyMask);
+        x.fetchPointerImage();
+    }
+    x.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (x.wakeFd < 0)
+        fail(QStringLiteral("no event descriptor for the screen feed"));
+}
+
+ScreenFeed::~ScreenFeed() = default;
+
+void ScreenFeed::wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_x->wakeFd, &one, sizeof one);
+}
+
+namespace {
+
+// Waits for `fds` (the last one the wake-up descriptor); true when woken.
+bool waitOn(std::vector<pollfd> fds, std::chrono::milliseconds timeout)
+{
+    if (poll(fds.data(), fds.size(), int(std::max<std::int64_t>(0, timeout.count()))) <= 0 ||
+        !(fds.back().revents & POLLIN))
+        return false;
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(fds.back().fd, &count, sizeof count);
+    return true;
+}
+
+}  // namespace
+
+void ScreenFeed::sleep(std::chrono::microseconds timeout)
+{
+    waitOn({{m_x->wakeFd, POLLIN, 0}}, std::chrono::ceil<std::chrono::milliseconds>(timeout));
+}
+
+bool ScreenFeed::waitForChange(std::chrono::microseconds timeout, std::chrono::microseconds pointerCheck)
+{
+    X &x = *m_x;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        x.takeNews();
+        // A lost server counts as a change: the grab says what happened.
+        if (x.changed() || displayLost(x.display.get()))
+            return true;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const auto wait =
+            x.showPointer ? std::min(left, std::chrono::ceil<std::chrono::milliseconds>(pointerCheck)) : left;
+        if (waitOn({{ConnectionNumber(x.display.get()), POLLIN, 0}, {x.wakeFd, POLLIN, 0}}, wait)) {
+            x.takeNews();
+            return x.changed();
+        }
+    }
+}
+
+ScreenFeed::Picture ScreenFeed::grab(bool full)
+{
+    X &x = *m_x;
+    x.takeNews();
+    // Damage whose event is still on its way counts too.
+    if (!displayLost(x.display.get()))
+        x.takeDamage();
+    if (displayLost(x.display.get()))
+        fail(QStringLiteral("the X server has gone away"));
+    if (full)
+        x.markRows(QRect(QPoint(0, 0), m_rect.size()));
+    // The rows the pointer was drawn on come back clean from the server.
+    x.markRows(x.pointerDrawn);
+    Picture picture;
+    picture.pixels = reinterpret_cast<const std::uint8_t *>(x.image->pixels());
+    picture.stride = x.image->bytesPerLine();
+    if (!x.changed())
+        return picture;
+    XImage *image = x.image->grabRows(m_rect.x(), m_rect.y(), x.changedTop, x.changedBottom - x.changedTop);
+    if (!image)
+        fail(displayLost(x.display.get()) ? QStringLiteral("the X server has gone away")
+                                          : QStringLiteral("cannot grab the region ") + describe(m_rect));
+    if (!isBgrx(*image))
+        fail(QStringLiteral("unsupported screen pixel format (%1 bits per pixel)").arg(image->bits_per_pixel));
+    x.pointerDrawn = {};
+    if (x.showPointer)
+        x.drawPointer(*image, x.changedTop, x.changedBottom);
+    picture.changedTop = x.changedTop;
+    picture.changedBottom = x.changedBottom;
+    x.changedTop = INT_MAX;
+    x.changedBottom = INT_MIN;
+    return picture;
+}
+
+}  // namespace zarvo

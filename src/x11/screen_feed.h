@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace zarvo {
+
+class ScreenFeedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The pixels of one rectangle of an X screen as they change. DAMAGE says which rows changed, MIT-SHM
+// brings just those rows, XFixes gives the pointer's image, which is drawn over the picture (a pointer
+// that moves changes the rows it leaves and the rows it enters). Nothing is asked of the server while
+// nothing changes except, with the pointer shown, where the pointer is.
+//
+// Threading: one thread at a time uses it, the one that destroys it last; wake() from any thread.
+class ScreenFeed {
+public:
+    // A picture of the rectangle (32-bit pixels, blue in the lowest byte), valid until the next grab.
+    struct Picture {
+        const std::uint8_t *pixels = nullptr;
+        int stride = 0;
+        int changedTop = 0;     // rows [changedTop, changedBottom) differ from the previous picture
+        int changedBottom = 0;  // changedTop == changedBottom: nothing changed
+    };
+
+    // Throws ScreenFeedError when the display cannot be opened or lacks what the feed needs.
+    ScreenFeed(const QByteArray &displayName, const QRect &rect, bool showPointer);
+    ~ScreenFeed();
+    ScreenFeed(const ScreenFeed &) = delete;
+    ScreenFeed &operator=(const ScreenFeed &) = delete;
+
+    // Waits at most `timeout` for a change of the rectangle (looking where the pointer is every
+    // `pointerCheck`) or for wake(). True when something changed since the last grab.
+    bool waitForChange(std::chrono::microseconds timeout, std::chrono::microseconds pointerCheck);
+    // Waits `timeout` or until wake(), taking no notice of changes.
+    void sleep(std::chrono::microseconds timeout);
+    // Interrupts a wait, from any thread.
+    void wake();
+
+    // The rectangle as it is now. `full`: every row counts as changed. Throws ScreenFeedError when the
+    // server has gone or the rectangle is no longer on the screen.
+    Picture grab(bool full);
+
+    QRect rect() const { return m_rect; }
+
+private:
+    struct X;
+    std::unique_ptr<X> m_x;
+    QRect m_rect;
+};
+
+}  // namespace zarvo
