@@ -1,134 +1,191 @@
-// Glass-to-glass latency and CPU of one screen sent to headless Chromium at 720p30 and 1080p30:
-// the screen's colour flips, the page notes when a decoded frame first shows the new colour
-// (requestVideoFrameCallback), and the difference of the two wall-clock times is the latency.
-// CPU is this process's (capture, encoding, webrtcbin) over a window of full motion.
-// Reports only; exits non-zero only when the measurement cannot run.
+// Glass-to-glass latency and sender CPU of the agent at 1280x720 and 1920x1080, 30 frames/s, the
+// viewer page's default codec and bitrate, against two baselines on the same screen and the same
+// headless Chromium: Chromium itself sharing the screen over WebRTC, and x11vnc with noVNC. The
+// setups take turns in blocks; each block measures colour changes, then the sender's CPU with the
+// screen still and with full motion. With the argument "smoke": a few changes to the agent alone, a
+// check that the measurement still runs. Reports only; exits non-zero only when it cannot measure.
+#include "agent_stage.h"
+#include "bench_report.h"
+#include "chromium_share.h"
+#include "colour_flips.h"
 #include "core/log.h"
-#include "media_stage.h"
-#include "rtc/encoder_chain.h"
+#include "figures.h"
+#include "motion_painter.h"
+#include "process_usage.h"
+#include "vnc_share.h"
 #include "wait.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <vector>
+#include <functional>
+#include <map>
 
 namespace {
 
-using namespace zarvo::rtc;
 using namespace std::chrono_literals;
+using namespace zarvo;
+using namespace zarvo::bench;
 
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+constexpr int kBlocks = 3;
+constexpr int kChangesPerBlock = 40;
+constexpr auto kCpuWindow = 3s;
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct Figures {
-    int flips = 0;
-    std::vector<double> latencies;
-    double cpuPercent = 0;
-    double framesPerSecond = 0;
+// One way of getting the screen to the viewer's browser.
+struct Setup {
+    std::string name;
+    std::function<int()> start;  // answers the receiving page, or -1
+    std::function<void()> stop;
+    std::function<QList<qint64>()> senderPids;
+    QString framesShown;  // an expression in the page: frames shown so far (empty: not counted)
 };
 
-bool measure(int width, int height, Figures &figures)
+struct Tally {
+    int flips = 0;
+    std::vector<double> latencies;
+    std::vector<double> cpuStill;
+    std::vector<double> cpuMotion;
+    std::vector<double> motionFps;
+};
+
+double percentOfCore(const CpuWindow &window)
 {
-    test::MediaStage stage(width, height, false);
+    return rounded(100 * window.coresUsed());
+}
+
+// One block of a setup: colour changes, then the CPU with the screen still and in full motion.
+bool measureBlock(AgentStage &stage, MotionPainter &motion, const Setup &setup, Tally &tally)
+{
+    const int page = setup.start();
+    if (page < 0) {
+        std::fprintf(stderr, "%s shows no picture\n", setup.name.c_str());
+        return false;
+    }
+    const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, kChangesPerBlock);
+    tally.flips += flips.flips;
+    tally.latencies.insert(tally.latencies.end(), flips.latencies.begin(), flips.latencies.end());
+
+    const CpuWindow still(setup.senderPids());
+    test::pumpEvents(kCpuWindow);
+    tally.cpuStill.push_back(percentOfCore(still));
+
+    const auto framesShown = [&] {
+        return setup.framesShown.isEmpty()
+                   ? 0.0
+                   : stage.browser().eval(page, QStringLiteral("return %1;").arg(setup.framesShown)).get<double>();
+    };
+    motion.start();
+    test::pumpEvents(500ms);
+    const double framesBefore = framesShown();
+    const double motionStarted = nowMs();
+    const CpuWindow moving(setup.senderPids());
+    test::pumpEvents(kCpuWindow);
+    tally.cpuMotion.push_back(percentOfCore(moving));
+    if (!setup.framesShown.isEmpty())
+        tally.motionFps.push_back(rounded((framesShown() - framesBefore) * 1000 / (nowMs() - motionStarted)));
+    motion.stop();
+    setup.stop();
+    return true;
+}
+
+Json averageOf(const std::vector<double> &values)
+{
+    if (values.empty())
+        return nullptr;
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return rounded(sum / double(values.size()));
+}
+
+Json figuresOf(const Tally &tally)
+{
+    return Json{{"changes", tally.flips},
+                {"latencyMs", summarize(tally.latencies)},
+                {"cpuStillPercent", averageOf(tally.cpuStill)},
+                {"cpuStillPerBlock", tally.cpuStill},
+                {"cpuMotionPercent", averageOf(tally.cpuMotion)},
+                {"cpuMotionPerBlock", tally.cpuMotion},
+                {"motionFramesPerSecond", tally.motionFps}};
+}
+
+std::optional<Json> measureSize(int width, int height)
+{
+    AgentStage stage(width, height);
     if (!stage.problem().isEmpty()) {
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
-        return false;
+        return std::nullopt;
     }
-    const int page = stage.browser->open(
-        stage.pageUrl(QStringLiteral("screens=0&maxBitrate=4&maxFramerate=30&resolutionRatio=%1").arg(height)));
-    if (!stage.browser->waitFor(
-            page,
-            QStringLiteral("Object.values(zarvo.screens).some(s => s.frames > 30 && s.height === %1)").arg(height))) {
-        std::fprintf(stderr, "no video: %s\n", qPrintable(stage.browser->log()));
-        return false;
+    const QString display = stage.media().displayName();
+    MotionPainter motion(display);
+    ChromiumShare chromium(display, stage.browser());
+    VncShare vnc(display, stage.browser());
+    if (!motion.ok() || !chromium.running() || !vnc.problem().isEmpty()) {
+        std::fprintf(stderr, "cannot set up the baselines: %s %s\n", qPrintable(vnc.problem()),
+                     qPrintable(chromium.log()));
+        return std::nullopt;
     }
-    zarvo::test::pumpEvents(1s);
-
-    const std::vector<unsigned> palette{0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000};
-    std::vector<std::pair<double, unsigned>> flips;
-    stage.browser->eval(page, QStringLiteral("zarvo.colourChanges = []; return true;"));
-    for (int i = 1; i <= 20; ++i) {
-        const unsigned colour = palette[size_t(i) % palette.size()];
-        stage.scene->fill(0, colour);
-        flips.emplace_back(nowMs(), colour);
-        zarvo::test::pumpEvents(std::chrono::milliseconds(400 + (i * 37) % 150));
-    }
-    zarvo::test::pumpEvents(500ms);
-    const zarvo::Json seen = stage.browser->eval(page, QStringLiteral("return zarvo.colourChanges;"));
-    figures.flips = int(flips.size());
-    for (const auto &[flippedAt, colour] : flips) {
-        for (const zarvo::Json &change : seen) {
-            const double shownAt = change.at("shownAt").get<double>();
-            if (shownAt >= flippedAt &&
-                test::colourDistance(test::colourOf(zarvo::toQString(change.at("colour"))), colour) < 90) {
-                figures.latencies.push_back(shownAt - flippedAt);
-                break;
-            }
+    int agentPage = -1;
+    const std::vector<Setup> setups{
+        {"agent", [&] { return agentPage = stage.openViewer(); }, [&] { stage.closeViewer(agentPage); },
+         [&] { return QList<qint64>{stage.servicePid()}; }, QStringLiteral("Object.values(zarvo.screens)[0].frames")},
+        {"chromium", [&] { return chromium.start(height); }, [&] { chromium.stop(); },
+         [&] { return chromium.senderPids(); }, QStringLiteral("zarvo.frames")},
+        {"x11vnc", [&] { return vnc.start(height); }, [&] { vnc.stop(); },
+         [&] { return QList<qint64>{vnc.senderPid()}; }, QString()},
+    };
+    std::map<std::string, Tally> tallies;
+    for (int block = 0; block < kBlocks; ++block) {
+        for (const Setup &setup : setups) {
+            if (!measureBlock(stage, motion, setup, tallies[setup.name]))
+                return std::nullopt;
         }
     }
-
-    // Full motion: a new colour every frame time for a few seconds.
-    const zarvo::Json before = stage.browser->eval(page, QStringLiteral("return (await zarvo.stats()).video[0];"));
-    const double cpuBefore = cpuSeconds();
-    const double started = nowMs();
-    for (int i = 0; nowMs() - started < 8000; ++i) {
-        stage.scene->fill(0, (unsigned(i) * 2654435761u) & 0xffffff);
-        zarvo::test::pumpEvents(33ms);
+    Json figures = Json::object();
+    for (const Setup &setup : setups)
+        figures[setup.name] = figuresOf(tallies[setup.name]);
+    const auto p50 = [&](const std::string &name) { return figures[name]["latencyMs"]["p50"]; };
+    for (const char *baseline : {"chromium", "x11vnc"}) {
+        if (p50("agent").is_number() && p50(baseline).is_number() && p50(baseline).get<double>() > 0)
+            figures["agentOver"][baseline] = rounded(p50("agent").get<double>() / p50(baseline).get<double>(), 2);
     }
-    const double seconds = (nowMs() - started) / 1000;
-    figures.cpuPercent = 100 * (cpuSeconds() - cpuBefore) / seconds;
-    const zarvo::Json after = stage.browser->eval(page, QStringLiteral("return (await zarvo.stats()).video[0];"));
-    figures.framesPerSecond =
-        (after.at("framesDecoded").get<double>() - before.at("framesDecoded").get<double>()) / seconds;
-    stage.browser->eval(page, QStringLiteral("zarvo.leave(); return true;"));
-    zarvo::test::waitUntil([&] { return stage.device->rtcMap().empty(); }, 10s);
-    return true;
+    return figures;
+}
+
+int smoke()
+{
+    AgentStage stage(1280, 720);
+    if (!stage.problem().isEmpty()) {
+        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
+        return 1;
+    }
+    const int page = stage.openViewer();
+    if (page < 0) {
+        std::fprintf(stderr, "the viewer shows no picture:\n%s\n", qPrintable(stage.agent().output().right(5000)));
+        return 1;
+    }
+    const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, 8);
+    stage.closeViewer(page);
+    std::printf("agent 1280x720@30: %zu of %d colour changes seen, latency %s ms\n", flips.latencies.size(),
+                flips.flips, summarize(flips.latencies).dump().c_str());
+    return flips.latencies.empty() ? 1 : 0;
 }
 
 int run(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    zarvo::setConsoleSink([](const QString &) {});  // the session traces would drown the figures
-    std::printf("media latency benchmark (codec %s; one screen; colour flips seen by Chromium)\n",
-                configuredVideoCodec() == VideoCodec::H264 ? "H.264 x264" : "VP8");
+    setConsoleSink([](const QString &) {});  // the session traces would drown the figures
+    if (argc > 1 && QByteArray(argv[1]) == "smoke")
+        return smoke();
+    Json report{{"blocks", kBlocks}, {"changesPerBlock", kChangesPerBlock}, {"frameRate", 30}};
     for (const auto &[width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-        Figures figures;
-        if (!measure(width, height, figures))
+        const std::optional<Json> figures = measureSize(width, height);
+        if (!figures)
             return 1;
-        std::printf(
-            "%dx%d@30: glass-to-glass median %.1f ms (min %.1f, max %.1f; %zu of %d flips seen); "
-            "agent CPU %.0f %% of a core at %.1f fps decoded\n",
-            width, height, median(figures.latencies),
-            figures.latencies.empty() ? -1 : *std::min_element(figures.latencies.begin(), figures.latencies.end()),
-            figures.latencies.empty() ? -1 : *std::max_element(figures.latencies.begin(), figures.latencies.end()),
-            figures.latencies.size(), figures.flips, figures.cpuPercent, figures.framesPerSecond);
-        std::fflush(stdout);
+        report["sizes"][QStringLiteral("%1x%2").arg(width).arg(height).toStdString()] = *figures;
     }
-    return 0;
+    return writeSection(QStringLiteral("media_latency"), report) ? 0 : 1;
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 
 namespace zarvo::rtc::test {
 
-BrowserDriver::BrowserDriver()
+BrowserDriver::BrowserDriver(const Json &launch)
 {
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_log += QString::fromUtf8(m_process.readAllStandardError()); });
     m_process.setWorkingDirectory(QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser"));
-    m_process.start(QStringLiteral("node"), {QStringLiteral("driver.js")});
+    QStringList arguments{QStringLiteral("driver.js")};
+    if (!launch.empty())
+        arguments.append(QString::fromStdString(launch.dump()));
+    m_process.start(QStringLiteral("node"), arguments);
     zarvo::test::waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
                            std::chrono::seconds(60));
     m_ready = m_process.canReadLine() && m_process.readLine().contains("\"ready\":true");

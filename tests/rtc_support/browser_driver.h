@@ -13,7 +13,8 @@ namespace zarvo::rtc::test {
 // while the test's event loop keeps turning (the device side lives on it). Stopped with the object.
 class BrowserDriver {
 public:
-    BrowserDriver();
+    // Headless by default; `launch` as driver.js takes it runs a windowed one on an X display instead.
+    explicit BrowserDriver(const Json &launch = Json::object());
     ~BrowserDriver();
     BrowserDriver(const BrowserDriver &) = delete;
     BrowserDriver &operator=(const BrowserDriver &) = delete;
@@ -27,6 +28,8 @@ public:
     bool waitFor(int page, const QString &expression, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     void close(int page);
     QString log() const { return m_log; }
+    // The driver's process: the browser's processes are below it.
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     Json request(Json message, std::chrono::milliseconds timeout);

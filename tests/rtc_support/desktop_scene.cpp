@@ -54,6 +54,8 @@ void DesktopScene::fill(int area, unsigned rgb)
     const Window window = m_x->windows.at(size_t(area));
     XSetWindowBackground(display, window, rgb);
     XClearWindow(display, window);
+    // Above any window opened since (the agent's own window on its desktop).
+    XRaiseWindow(display, window);
     XSync(display, False);
 }
 

@@ -19,7 +19,7 @@ public:
     DesktopScene &operator=(const DesktopScene &) = delete;
 
     bool ok() const;
-    // Adds an area (returns its index) or recolours one; colours are 0xRRGGBB. Flushed and synced.
+    // Adds an area (returns its index) or recolours and raises one; colours are 0xRRGGBB. Flushed and synced.
     int addArea(const QRect &rect, unsigned rgb);
     void fill(int area, unsigned rgb);
 

@@ -1,4 +1,4 @@
-// The colour in the middle of a video's decoded frames, read cheaply: a 2x2 block copied out of the
+// The colour of a video's decoded frames, read cheaply: a 2x2 block copied out of the
 // frame's own planes (WebCodecs), no drawing and no read-back of the whole picture. Shared by the
 // viewer page and the benchmark's pages.
 'use strict';
@@ -22,11 +22,12 @@ window.frameColours = (() => {
     video.requestVideoFrameCallback(onVideoFrame);
   }
 
-  // The colour ('rrggbb') in the middle of a frame, from a 2x2 block; closes the frame.
+  // The colour ('rrggbb') of a frame from a 2x2 block; closes the frame. The block is off the middle,
+  // where a display's pointer starts and a captured cursor is drawn.
   async function colourOfFrame(frame) {
     try {
       const { x, y, width, height } = frame.visibleRect;
-      const rect = { x: (x + width / 2) & ~1, y: (y + height / 2) & ~1, width: 2, height: 2 };
+      const rect = { x: (x + (width * 3) / 8) & ~1, y: (y + (height * 3) / 8) & ~1, width: 2, height: 2 };
       const bytes = new Uint8Array(frame.allocationSize({ rect }));
       const planes = await frame.copyTo(bytes, { rect });
       const [r, g, b] = rgbOf(frame.format, frame.colorSpace, bytes, planes);

@@ -4,18 +4,23 @@
 //   {id, op: "eval", page, script}   -> value: the script's (awaited) result; the script is a function body
 //   {id, op: "close", page}
 // Ends, closing the browser, when stdin closes. Chromium runs with a fresh profile that is removed after.
+// An optional JSON argument changes the launch: {"display": ":5", "args": [...]} runs a windowed
+// Chromium on that X display with extra switches (a browser that shares that screen).
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 
+const launch = JSON.parse(process.argv[2] ?? '{}');
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvo-chromium-'));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: process.env.ZARVO_CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
+  headless: !launch.display,
+  env: launch.display ? { ...process.env, DISPLAY: launch.display } : process.env,
   args: [
-    '--headless',
+    ...(launch.display ? ['--ozone-platform=x11'] : ['--headless']),
+    ...(launch.args ?? []),
     '--no-sandbox',
     '--disable-gpu',
     '--disable-quic',

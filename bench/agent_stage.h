@@ -1,0 +1,50 @@
+#pragma once
+
+#include "agent_device.h"
+#include "logind_stand_in.h"
+#include "media_stage.h"
+#include "system_bus.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace zarvo::bench {
+
+// The real agent as a user runs it, for measuring: its service process started as systemd starts
+// it, serving a throw-away user's graphical login of one monitor (width x height) that the scene
+// covers with one coloured area, through the local service, and headless Chromium as the viewer.
+class AgentStage {
+public:
+    AgentStage(int width, int height);
+    ~AgentStage();
+    AgentStage(const AgentStage &) = delete;
+    AgentStage &operator=(const AgentStage &) = delete;
+
+    // What went wrong while setting up (empty when everything runs).
+    QString problem() const { return m_problem; }
+
+    rtc::test::MediaStage &media() { return m_media; }
+    rtc::test::DesktopScene &scene() { return *m_media.scene; }
+    rtc::test::BrowserDriver &browser() { return *m_media.browser; }
+    test::AgentDevice &agent() { return *m_agent; }
+    qint64 servicePid() const { return m_agent->service().processId(); }
+
+    // Opens a viewer of screen 0 at the screen's own height, 30 frames/s, the page's default bitrate and
+    // codec (plus `extraQuery`), and waits for its picture; answers the page, or -1.
+    int openViewer(const QString &extraQuery = {});
+    // Leaves the session and closes the page; waits until the agent lists no session.
+    void closeViewer(int page);
+    // The sessions the service publishes in its status file.
+    int sessionCount();
+
+private:
+    test::SystemBus m_bus;
+    test::LogindStandIn m_logind{m_bus.address()};
+    rtc::test::MediaStage m_media;
+    std::unique_ptr<test::AgentDevice> m_agent;
+    int m_height;
+    QString m_problem;
+};
+
+}  // namespace zarvo::bench

@@ -1,0 +1,63 @@
+#include "chromium_share.h"
+
+#include "process_tree.h"
+
+#include <QUrl>
+
+namespace zarvo::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString pageUrl(const char *name)
+{
+    return QUrl::fromLocalFile(QStringLiteral(ZARVO_BENCH_PAGES "/") + QLatin1String(name)).toString();
+}
+
+Json sharerLaunch(const QString &displayName)
+{
+    return Json{
+        {"display", toStd(displayName)},
+        {"args",
+         {"--auto-select-desktop-capture-source=Entire screen", "--window-position=0,0", "--window-size=320,240"}}};
+}
+
+}  // namespace
+
+ChromiumShare::ChromiumShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser)
+    : m_sharer(sharerLaunch(displayName)), m_viewer(viewerBrowser)
+{
+    if (m_sharer.running())
+        m_sharePage = m_sharer.open(pageUrl("share.html"));
+}
+
+int ChromiumShare::start(int height)
+{
+    m_receivePage = m_viewer.open(pageUrl("receive.html"));
+    const Json offer = m_sharer.eval(m_sharePage, QStringLiteral("return await share.offer(30);"), 30s);
+    const Json answer = m_viewer.eval(
+        m_receivePage, QStringLiteral("return await receive.answer(%1);").arg(QString::fromStdString(offer.dump())),
+        30s);
+    m_sharer.eval(m_sharePage,
+                  QStringLiteral("return await share.accept(%1);").arg(QString::fromStdString(answer.dump())));
+    if (!m_viewer.waitFor(m_receivePage, QStringLiteral("zarvo.frames > 0 && zarvo.height === %1").arg(height), 30s))
+        return -1;
+    return m_receivePage;
+}
+
+void ChromiumShare::stop()
+{
+    m_sharer.eval(m_sharePage, QStringLiteral("return share.stop();"));
+    if (m_receivePage >= 0)
+        m_viewer.close(m_receivePage);
+    m_receivePage = -1;
+}
+
+QList<qint64> ChromiumShare::senderPids() const
+{
+    // Below the driver (a Node.js process that only waits): every process of the browser.
+    return test::descendantsOf(m_sharer.processId());
+}
+
+}  // namespace zarvo::bench

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "browser_driver.h"
+
+#include <QList>
+#include <QString>
+
+namespace zarvo::bench {
+
+// The first baseline: Chromium itself sharing an X display's whole screen (getDisplayMedia, the
+// source picked by the browser) over WebRTC on loopback to a page in the viewer's browser, which
+// notes colour changes as the viewer page does. The sharing browser is a windowed Chromium on that
+// display; its window is small and in a corner.
+class ChromiumShare {
+public:
+    ChromiumShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser);
+
+    bool running() const { return m_sharer.running(); }
+    // Starts sharing and opens the receiving page; answers it once frames of `height` show, or -1.
+    int start(int height);
+    // Stops sharing and closes the receiving page.
+    void stop();
+    // The sharing browser's processes.
+    QList<qint64> senderPids() const;
+    QString log() const { return m_sharer.log(); }
+
+private:
+    rtc::test::BrowserDriver m_sharer;
+    rtc::test::BrowserDriver &m_viewer;
+    int m_sharePage = -1;
+    int m_receivePage = -1;
+};
+
+}  // namespace zarvo::bench

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "browser_driver.h"
+#include "desktop_scene.h"
+
+#include <vector>
+
+namespace zarvo::bench {
+
+// Glass-to-glass latency by colour changes: the scene's area takes a new colour at recorded
+// wall-clock times, and a receiving page notes when a shown frame first has it. Any page that has
+// zarvo.sampleColours(on) and zarvo.colourChanges ([{colour: 'rrggbb', shownAt: ms since the epoch}]).
+struct FlipLatencies {
+    int flips = 0;
+    std::vector<double> latencies;  // ms, one for each change that was seen
+};
+FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page,
+                                 int count);
+
+// Milliseconds since the epoch, the clock the pages use too.
+double nowMs();
+
+}  // namespace zarvo::bench

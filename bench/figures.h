@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <vector>
+
+namespace zarvo::bench {
+
+// A sample's count and its median, 95th and 99th percentile, minimum and maximum (nulls when empty).
+Json summarize(std::vector<double> samples);
+// `value` rounded to `decimals` decimals, for the report.
+double rounded(double value, int decimals = 1);
+
+}  // namespace zarvo::bench

@@ -1,0 +1,215 @@
+// Collects the benchmarks' figures (one JSON file per section, written by the bench programs) into
+// report.json and report.md, with what was measured on and how far each target of the agent is.
+// Usage: node bench/report.mjs FIGURES_DIR BUILD_DIR REPORT_DIR
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [figuresDir, buildDir, reportDir] = process.argv.slice(2);
+if (!reportDir) {
+  console.error('usage: node bench/report.mjs FIGURES_DIR BUILD_DIR REPORT_DIR');
+  process.exit(2);
+}
+
+const sections = {};
+for (const file of fs
+  .readdirSync(figuresDir)
+  .filter((name) => name.endsWith('.json'))
+  .sort())
+  sections[path.basename(file, '.json')] = JSON.parse(fs.readFileSync(path.join(figuresDir, file), 'utf8'));
+
+// A command's first line of output, or null when it cannot run.
+function firstLine(command, args) {
+  try {
+    return execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] })
+      .split('\n')[0]
+      .trim();
+  } catch {
+    return null;
+  }
+}
+
+function cacheValue(name) {
+  const cache = fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
+  return cache.match(new RegExp(`^${name}:[A-Z]+=(.*)$`, 'm'))?.[1] ?? '';
+}
+
+const repository = path.dirname(path.dirname(new URL(import.meta.url).pathname));
+const machine = {
+  date: new Date().toISOString().slice(0, 16).replace('T', ' ') + ' UTC',
+  commit: firstLine('git', ['-C', repository, 'describe', '--always', '--dirty']),
+  build: `${cacheValue('CMAKE_BUILD_TYPE') || 'default'}${/^(ON|TRUE|1)$/i.test(cacheValue('ZARVO_SANITIZE')) ? ', ASan/UBSan' : ''}`,
+  cpu: `${os.cpus()[0]?.model ?? '?'} × ${os.cpus().length}`,
+  chromium: firstLine('chromium', ['--version']),
+  x11vnc: firstLine('x11vnc', ['-version']),
+};
+
+const cell = (value, unit = '') => (value === null || value === undefined ? '–' : `${value}${unit}`);
+const table = (head, rows) =>
+  [
+    `| ${head.join(' | ')} |`,
+    `|${head.map(() => '---').join('|')}|`,
+    ...rows.map((row) => `| ${row.join(' | ')} |`),
+  ].join('\n');
+
+// How far a figure is from its target: met, or the factor still to gain.
+function verdict(value, limit) {
+  if (typeof value !== 'number') return 'not measured';
+  return value <= limit ? 'met' : `missed (${Math.round((value / limit) * 10) / 10} × the target)`;
+}
+
+const lines = ['# Benchmark report', ''];
+lines.push(
+  table(
+    ['measured', ''],
+    Object.entries(machine).map(([key, value]) => [key, cell(value)]),
+  ),
+  '',
+);
+
+const media = sections.media_latency;
+const SETUPS = { agent: 'this agent', chromium: 'Chromium sharing the screen', x11vnc: 'x11vnc + noVNC' };
+if (media) {
+  lines.push('## Glass-to-glass latency and sender CPU', '');
+  lines.push(
+    `${media.blocks} alternating blocks of ${media.changesPerBlock} colour changes per setup, ${media.frameRate} frames/s; ` +
+      'CPU in % of one core (user + system of the sending processes), screen still and in full motion.',
+    '',
+  );
+  const rows = [];
+  for (const [size, setups] of Object.entries(media.sizes)) {
+    for (const [name, figures] of Object.entries(setups)) {
+      if (!SETUPS[name]) continue;
+      const latency = figures.latencyMs;
+      rows.push([
+        size,
+        SETUPS[name],
+        `${cell(latency.p50)} / ${cell(latency.p95)}`,
+        `${latency.count} of ${figures.changes}`,
+        cell(figures.cpuStillPercent, ' %'),
+        cell(figures.cpuMotionPercent, ' %'),
+        figures.motionFramesPerSecond.length ? figures.motionFramesPerSecond.join(', ') : '–',
+        name === 'agent' ? '' : cell(setups.agentOver?.[name]),
+      ]);
+    }
+  }
+  lines.push(
+    table(
+      ['size', 'setup', 'p50 / p95 ms', 'seen', 'CPU still', 'CPU motion', 'frames/s in motion', 'agent p50 ÷ this'],
+      rows,
+    ),
+    '',
+  );
+}
+
+const input = sections.input_latency;
+if (input) {
+  lines.push('## Input latency', '');
+  lines.push(
+    table(
+      ['sent', 'sent per s', 'arrived', 'p50 ms', 'p99 ms', 'max ms'],
+      [
+        [
+          input.sent,
+          input.sentPerSecond,
+          input.arrived,
+          cell(input.latencyMs.p50),
+          cell(input.latencyMs.p99),
+          cell(input.latencyMs.max),
+        ],
+      ],
+    ),
+    '',
+  );
+}
+
+const bitrate = sections.bitrate_obedience;
+if (bitrate) {
+  lines.push('## Bitrate obedience (full motion, 1280x720)', '');
+  lines.push(`Before any change (the page's default maximum): ${bitrate.defaultRateMbps} Mbit/s.`, '');
+  lines.push(
+    table(
+      ['maxBitrate', 'within 1.1 × after', 'steady (from 2 s) Mbit/s', `each ${bitrate.windowMs} ms, Mbit/s`],
+      bitrate.steps.map((step) => [
+        `${step.maxMbps} Mbit/s`,
+        step.withinAfterMs === null ? 'never' : `${step.withinAfterMs} ms`,
+        `${cell(step.steadyMinMbps)} – ${cell(step.steadyMaxMbps)}`,
+        step.windowsMbps.join(' '),
+      ]),
+    ),
+    '',
+  );
+}
+
+const dispatch = sections.dispatch;
+if (dispatch) {
+  lines.push('## Dispatch throughput (fake platform)', '');
+  lines.push(
+    table(
+      ['benchmark', 'per second', 'µs each'],
+      Object.entries(dispatch).map(([name, figures]) => [name, figures.perSecond, figures.microsecondsEach]),
+    ),
+    '',
+  );
+}
+
+const memory = sections.session_memory;
+if (memory) {
+  lines.push(`## Service memory over ${memory.sessions} sessions`, '');
+  lines.push(
+    table(
+      ['idle', 'during 1st', 'after 1st', 'during 50th', `after ${memory.sessions}th`, 'growth', 's per session'],
+      [
+        [
+          `${memory.idleKiB} KiB`,
+          `${memory.duringSession1KiB} KiB`,
+          `${memory.afterSession1KiB} KiB`,
+          `${memory.duringSession50KiB} KiB`,
+          `${memory[`afterSession${memory.sessions}KiB`]} KiB`,
+          `${memory.growthPercent} %`,
+          memory.secondsPerSession,
+        ],
+      ],
+    ),
+    '',
+  );
+}
+
+// The targets, each against what this run measured.
+const agentAt = (size) => media?.sizes[size]?.agent;
+const slowestStep = bitrate?.steps.reduce((worst, step) => Math.max(worst, step.withinAfterMs ?? Infinity), 0);
+const commandRate = dispatch
+  ? Math.min(
+      ...Object.entries(dispatch)
+        .filter(([name]) => name.startsWith('dispatchCommands'))
+        .map(([, f]) => f.perSecond),
+    )
+  : undefined;
+const targets = [
+  ['720p30 latency p50 ≤ 30 ms', agentAt('1280x720')?.latencyMs.p50, 30, ' ms'],
+  ['720p30 p50 ≤ 0.6 × Chromium', media?.sizes['1280x720']?.agentOver?.chromium, 0.6, ' ×'],
+  ['720p30 p50 ≤ 0.7 × x11vnc + noVNC', media?.sizes['1280x720']?.agentOver?.x11vnc, 0.7, ' ×'],
+  ['1080p30 latency p50 ≤ 40 ms', agentAt('1920x1080')?.latencyMs.p50, 40, ' ms'],
+  ['static 1080p ≤ 1.5 % of a core', agentAt('1920x1080')?.cpuStillPercent, 1.5, ' %'],
+  ['full-motion 720p30 ≤ 20 % of a core', agentAt('1280x720')?.cpuMotionPercent, 20, ' %'],
+  ['input p50 ≤ 2 ms', input?.latencyMs.p50, 2, ' ms'],
+  ['input p99 ≤ 10 ms', input?.latencyMs.p99, 10, ' ms'],
+  ['received ≤ 1.1 × maxBitrate within 2 s', slowestStep, 2000, ' ms'],
+  ['RSS after 100 sessions within 10 % of after the first', memory?.growthPercent, 10, ' %'],
+];
+const targetRows = targets.map(([name, value, limit, unit]) => [name, cell(value, unit), verdict(value, limit)]);
+targetRows.push([
+  '≥ 100,000 dispatched commands per second',
+  cell(commandRate),
+  typeof commandRate === 'number'
+    ? commandRate >= 100000
+      ? 'met'
+      : `missed (${Math.round((100000 / commandRate) * 10) / 10} × too slow)`
+    : 'not measured',
+]);
+lines.push('## Targets', '', table(['target', 'this run', ''], targetRows), '');
+
+fs.mkdirSync(reportDir, { recursive: true });
+fs.writeFileSync(path.join(reportDir, 'report.json'), `${JSON.stringify({ machine, ...sections }, null, 2)}\n`);
+fs.writeFileSync(path.join(reportDir, 'report.md'), `${lines.join('\n')}\n`);

@@ -1,0 +1,73 @@
+// What a viewer's session costs and obeys, on the real agent at 1280x720: input latency (mouseMove
+// at 500 per second from the viewer page to the X display), bitrate obedience under full motion,
+// and the service process's resident memory over 100 sessions. Reports only; exits non-zero only
+// when it cannot measure.
+#include "agent_stage.h"
+#include "bench_report.h"
+#include "bitrate_obedience.h"
+#include "core/log.h"
+#include "input_latency.h"
+#include "motion_painter.h"
+#include "session_memory.h"
+#include "test_environment.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace zarvo;
+using namespace zarvo::bench;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+int run(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    setConsoleSink([](const QString &) {});
+    // In a sanitizer build, a small quarantine keeps the agent's resident memory close to what it keeps.
+    test::ScopedEnv quarantine("ASAN_OPTIONS", QStringLiteral("quarantine_size_mb=8"));
+    AgentStage stage(kWidth, kHeight);
+    MotionPainter motion(stage.media().displayName());
+    if (!stage.problem().isEmpty() || !motion.ok()) {
+        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
+        return 1;
+    }
+    const int page = stage.openViewer();
+    if (page < 0) {
+        std::fprintf(stderr, "the viewer shows no picture\n");
+        return 1;
+    }
+    const std::optional<Json> input = measureInputLatency(stage, page, kWidth, kHeight);
+    if (!input) {
+        std::fprintf(stderr, "the viewer could not send its moves\n");
+        return 1;
+    }
+    const Json bitrate = measureBitrateObedience(stage, motion, page);
+    stage.closeViewer(page);
+    const std::optional<Json> memory = measureSessionMemory(stage);
+    if (!memory)
+        return 1;
+    const bool written = writeSection(QStringLiteral("input_latency"), *input) &&
+                         writeSection(QStringLiteral("bitrate_obedience"), bitrate) &&
+                         writeSection(QStringLiteral("session_memory"), *memory);
+    return written ? 0 : 1;
+}
+
+}  // namespace
+
+// A failure the run did not expect is reported, not left to terminate().
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "session benchmark failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "session benchmark failed: unknown exception\n");
+    }
+    return 1;
+}

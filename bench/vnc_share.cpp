@@ -1,0 +1,90 @@
+#include "vnc_share.h"
+
+#include "free_port.h"
+#include "wait.h"
+
+#include <QFile>
+#include <QTcpSocket>
+
+namespace zarvo::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kNoVnc[] = "/usr/share/novnc";
+
+bool listens(quint16 port)
+{
+    return test::waitUntil(
+        [&] {
+            QTcpSocket socket;
+            socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+            return socket.waitForConnected(200);
+        },
+        15s);
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
+VncShare::VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser) : m_viewer(viewerBrowser)
+{
+    // noVNC's modules beside the benchmark's page, from one folder that websockify serves.
+    for (const char *folder : {"core", "vendor"})
+        QFile::link(QStringLiteral("%1/%2").arg(QLatin1String(kNoVnc), QLatin1String(folder)),
+                    m_web.filePath(QLatin1String(folder)));
+    QFile::copy(QStringLiteral(ZARVO_BENCH_PAGES "/vnc.html"), m_web.filePath(QStringLiteral("vnc.html")));
+
+    const quint16 vncPort = test::freeTcpPort();
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    m_server.start(QStringLiteral("x11vnc"),
+                   {QStringLiteral("-display"), displayName, QStringLiteral("-rfbport"), QString::number(vncPort),
+                    QStringLiteral("-localhost"), QStringLiteral("-nopw"), QStringLiteral("-forever"),
+                    QStringLiteral("-shared"), QStringLiteral("-norc"), QStringLiteral("-quiet")});
+    if (!listens(vncPort)) {
+        m_problem = QStringLiteral("x11vnc does not listen: ") + QString::fromLocal8Bit(m_server.readAll());
+        return;
+    }
+    m_webPort = test::freeTcpPort();
+    m_websockify.setProcessChannelMode(QProcess::MergedChannels);
+    m_websockify.start(QStringLiteral("websockify"),
+                       {QStringLiteral("--web"), m_web.path(), QStringLiteral("127.0.0.1:%1").arg(m_webPort),
+                        QStringLiteral("127.0.0.1:%1").arg(vncPort)});
+    if (!listens(m_webPort))
+        m_problem = QStringLiteral("websockify does not listen: ") + QString::fromLocal8Bit(m_websockify.readAll());
+}
+
+VncShare::~VncShare()
+{
+    stopProcess(m_websockify);
+    stopProcess(m_server);
+}
+
+int VncShare::start(int height)
+{
+    m_page = m_viewer.open(QStringLiteral("http://127.0.0.1:%1/vnc.html").arg(m_webPort));
+    m_viewer.eval(m_page, QStringLiteral("return vnc.connect();"));
+    if (!m_viewer.waitFor(m_page, QStringLiteral("zarvo.frames > 0 && zarvo.height === %1").arg(height), 30s))
+        return -1;
+    return m_page;
+}
+
+void VncShare::stop()
+{
+    m_viewer.eval(m_page, QStringLiteral("return vnc.disconnect();"));
+    m_viewer.close(m_page);
+    m_page = -1;
+}
+
+}  // namespace zarvo::bench
