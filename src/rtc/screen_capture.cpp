@@ -26,9 +26,9 @@ ScreenCapture::~ScreenCapture()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        wakeLocked();
     }
     m_changed.notify_all();
-    m_feed->wake();
     m_thread.join();
 }
 
@@ -37,28 +37,30 @@ void ScreenCapture::setRunning(bool running)
     {
         std::lock_guard lock(m_mutex);
         m_running = running;
+        wakeLocked();
     }
     m_changed.notify_all();
-    m_feed->wake();
 }
 
 void ScreenCapture::setFramerates(int highest, int lowest)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_highestRate = std::max(1, highest);
-        m_lowestRate = std::clamp(lowest, 1, m_highestRate);
-    }
-    m_feed->wake();
+    std::lock_guard lock(m_mutex);
+    m_highestRate = std::max(1, highest);
+    m_lowestRate = std::clamp(lowest, 1, m_highestRate);
+    wakeLocked();
 }
 
 void ScreenCapture::repeatLastFrame()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_repeatWanted = true;
-    }
-    m_feed->wake();
+    std::lock_guard lock(m_mutex);
+    m_repeatWanted = true;
+    wakeLocked();
+}
+
+void ScreenCapture::wakeLocked()
+{
+    if (m_feed)
+        m_feed->wake();
 }
 
 void ScreenCapture::produce(bool full)
@@ -74,57 +76,74 @@ void ScreenCapture::produce(bool full)
 
 void ScreenCapture::run()
 {
+    QString failure;
+    try {
+        loop();
+    } catch (const std::exception &error) {  // the feed's and the conversion's
+        failure = QString::fromUtf8(error.what());
+    }
+    // Closed on this thread: after a lost server Xlib keeps the connection locked to the thread that
+    // found it so, and a close from another thread would wait for ever.
+    std::unique_ptr<ScreenFeed> feed;
+    {
+        std::lock_guard lock(m_mutex);
+        feed = std::move(m_feed);
+    }
+    feed.reset();
+    if (failure.isEmpty())
+        return;
+    m_failed(failure);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_stopping; });
+}
+
+void ScreenCapture::loop()
+{
     const auto never = Clock::time_point::max();
     Clock::time_point lastMade;       // the last frame made from a change
     Clock::time_point lastDelivered;  // the last frame handed on, made or repeated
     Clock::time_point trailingRepeat = never;
     bool changePending = false;
-    try {
-        for (;;) {
-            bool repeat = false;
-            int highestRate = 0;
-            int lowestRate = 0;
-            {
-                std::unique_lock lock(m_mutex);
-                if (!m_running && !m_stopping) {
-                    // Nothing is kept while nobody watches; the next run starts with a whole picture.
-                    m_picture.clear();
-                    m_changed.wait(lock, [this] { return m_running || m_stopping; });
-                }
-                if (m_stopping)
-                    return;
-                repeat = std::exchange(m_repeatWanted, false);
-                highestRate = m_highestRate;
-                lowestRate = m_lowestRate;
+    for (;;) {
+        bool repeat = false;
+        int highestRate = 0;
+        int lowestRate = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_running && !m_stopping) {
+                // Nothing is kept while nobody watches; the next run starts with a whole picture.
+                m_picture.clear();
+                m_changed.wait(lock, [this] { return m_running || m_stopping; });
             }
-            const auto now = Clock::now();
-            const auto interval = intervalOf(highestRate);
-            if (m_picture.empty() || (changePending && now >= lastMade + interval)) {
-                produce(m_picture.empty());
-                changePending = false;
-                lastMade = lastDelivered = now;
-                trailingRepeat = lowestRate < highestRate ? now + intervalOf(lowestRate) : never;
-                continue;
-            }
-            if (repeat || now >= trailingRepeat || now >= lastDelivered + kCalmRepeat) {
-                produce(false);
-                lastDelivered = now;
-                trailingRepeat = never;
-                continue;
-            }
-            if (changePending) {
-                m_feed->sleep(std::chrono::duration_cast<std::chrono::microseconds>(lastMade + interval - now));
-                continue;
-            }
-            const auto until = std::min(trailingRepeat, lastDelivered + kCalmRepeat);
-            changePending =
-                m_feed->waitForChange(std::chrono::duration_cast<std::chrono::microseconds>(until - now), interval);
+            if (m_stopping)
+                return;
+            repeat = std::exchange(m_repeatWanted, false);
+            highestRate = m_highestRate;
+            lowestRate = m_lowestRate;
         }
-    } catch (const std::exception &error) {  // the feed's and the conversion's
-        m_failed(QString::fromUtf8(error.what()));
+        const auto now = Clock::now();
+        const auto interval = intervalOf(highestRate);
+        if (m_picture.empty() || (changePending && now >= lastMade + interval)) {
+            produce(m_picture.empty());
+            changePending = false;
+            lastMade = lastDelivered = now;
+            trailingRepeat = lowestRate < highestRate ? now + intervalOf(lowestRate) : never;
+            continue;
+        }
+        if (repeat || now >= trailingRepeat || now >= lastDelivered + kCalmRepeat) {
+            produce(false);
+            lastDelivered = now;
+            trailingRepeat = never;
+            continue;
+        }
+        if (changePending) {
+            m_feed->sleep(std::chrono::duration_cast<std::chrono::microseconds>(lastMade + interval - now));
+            continue;
+        }
+        const auto until = std::min(trailingRepeat, lastDelivered + kCalmRepeat);
+        changePending =
+            m_feed->waitForChange(std::chrono::duration_cast<std::chrono::microseconds>(until - now), interval);
     }
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stopping; });
 }
 
 }  // namespace zarvo::rtc

@@ -41,9 +41,11 @@ public:
 
 private:
     void run();
+    void loop();
     void produce(bool full);
+    void wakeLocked();
 
-    std::unique_ptr<ScreenFeed> m_feed;  // the capture thread's
+    std::unique_ptr<ScreenFeed> m_feed;  // used by the capture thread, which also closes it
     I420Picture m_picture;               // the capture thread's
     Deliver m_deliver;
     Failed m_failed;

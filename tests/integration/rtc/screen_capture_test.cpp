@@ -1,0 +1,230 @@
+#include "desktop_scene.h"
+#include "rtc/capture_source.h"
+#include "rtc/webrtc_types.h"
+#include "test_environment.h"
+#include "wait.h"
+#include "x11/screen_feed.h"
+#include "xvfb_display.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+
+#include <gst/video/video.h>
+
+#include <mutex>
+#include <vector>
+
+namespace zarvo::rtc {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Luma of a colour as the capture converts it (BT.601, limited range).
+int lumaOf(unsigned rgb)
+{
+    const double red = (rgb >> 16) & 0xff;
+    const double green = (rgb >> 8) & 0xff;
+    const double blue = rgb & 0xff;
+    return int(16 + (65.481 * red + 128.553 * green + 24.966 * blue) / 255);
+}
+
+// A session as the capture sees it: keeps every frame with the time it came.
+struct RecordingSink final : FrameSink {
+    explicit RecordingSink(int framerate = CaptureSource::kDefaultFramerate) : framerate(framerate) {}
+    ~RecordingSink() override
+    {
+        for (GstBuffer *frame : frames)
+            gst_buffer_unref(frame);
+    }
+    void pushFrame(GstBuffer *buffer, GstCaps *caps) override
+    {
+        std::lock_guard lock(mutex);
+        if (frames.empty())
+            gst_video_info_from_caps(&info, caps);
+        frames.push_back(gst_buffer_ref(buffer));
+        arrivals.push_back(clock.elapsed());
+    }
+    int wantedFramerate() const override { return framerate; }
+    int count()
+    {
+        std::lock_guard lock(mutex);
+        return int(frames.size());
+    }
+    int lumaAt(int frame, int x, int y)
+    {
+        std::lock_guard lock(mutex);
+        GstMapInfo map;
+        gst_buffer_map(frames.at(size_t(frame)), &map, GST_MAP_READ);
+        const int luma =
+            map.data[GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) + gsize(y * GST_VIDEO_INFO_PLANE_STRIDE(&info, 0) + x)];
+        gst_buffer_unmap(frames.at(size_t(frame)), &map);
+        return luma;
+    }
+
+    const int framerate;
+    QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    std::mutex mutex;
+    GstVideoInfo info{};
+    std::vector<GstBuffer *> frames;
+    std::vector<qint64> arrivals;  // ms
+};
+
+// A real X server split into two monitors; the capture takes the left one.
+class ScreenCaptureTest : public zarvo::test::AgentTest {
+protected:
+    ScreenCaptureTest()
+    {
+        inside = scene->addArea(QRect(100, 100, 200, 200), kGreen);
+        outside = scene->addArea(QRect(700, 500, 200, 100), kGreen);
+    }
+    CaptureSource::ScreenRegion leftHalf(bool showPointer) const { return {xvfb->name(), 0, 0, 640, 720, showPointer}; }
+    void warpPointer(int x, int y)
+    {
+        Display *display = XOpenDisplay(xvfb->name().toUtf8().constData());
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+        XCloseDisplay(display);
+    }
+
+    static constexpr unsigned kGreen = 0x00ff00;
+    static constexpr unsigned kYellow = 0xffff00;
+    std::unique_ptr<zarvo::test::XvfbDisplay> xvfb = std::make_unique<zarvo::test::XvfbDisplay>(1280, 720);
+    std::unique_ptr<test::DesktopScene> scene = std::make_unique<test::DesktopScene>(xvfb->name());
+    int inside = 0;
+    int outside = 0;
+};
+
+// The feed brings the rows that changed in its rectangle and nothing for changes elsewhere.
+TEST_F(ScreenCaptureTest, TheFeedBringsOnlyTheRowsThatChangedInItsRectangle)
+{
+    ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), false);
+    const ScreenFeed::Picture first = feed.grab(true);
+    EXPECT_EQ(first.changedTop, 0);
+    EXPECT_EQ(first.changedBottom, 720);
+
+    scene->fill(outside, kYellow);  // its rows 500-599 lie beside the rectangle
+    scene->fill(inside, kYellow);
+    ASSERT_TRUE(feed.waitForChange(5s, 5s));
+    const ScreenFeed::Picture changed = feed.grab(false);
+    EXPECT_EQ(changed.changedTop, 100);
+    EXPECT_EQ(changed.changedBottom, 300);
+    const auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const std::uint32_t *>(changed.pixels + y * changed.stride + x * 4) & 0xffffff;
+    };
+    EXPECT_EQ(pixel(150, 150), kYellow);
+
+    EXPECT_EQ(feed.grab(false).changedTop, feed.grab(false).changedBottom) << "nothing changed since";
+}
+
+// The pointer is drawn where it is; the rows it leaves come back clean.
+TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "pointer shown" : "pointer hidden");
+        warpPointer(600, 700);
+        ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), shown);
+        feed.grab(true);
+        warpPointer(200, 200);
+        if (!shown) {
+            scene->fill(inside, kYellow);  // something to wait for
+            ASSERT_TRUE(feed.waitForChange(5s, 10ms));
+            EXPECT_EQ(feed.grab(false).changedTop, 100) << "a hidden pointer changes nothing";
+            scene->fill(inside, kGreen);
+            continue;
+        }
+        ASSERT_TRUE(feed.waitForChange(5s, 10ms));
+        const ScreenFeed::Picture drawn = feed.grab(false);
+        ASSERT_LT(drawn.changedTop, drawn.changedBottom);
+        EXPECT_LE(drawn.changedTop, 200);
+        EXPECT_GT(drawn.changedBottom, 200);
+        const auto pixel = [&](const ScreenFeed::Picture &picture, int x, int y) {
+            return *reinterpret_cast<const std::uint32_t *>(picture.pixels + y * picture.stride + x * 4) & 0xffffff;
+        };
+        int covered = 0;
+        for (int y = 195; y < 215; ++y)
+            for (int x = 195; x < 215; ++x)
+                covered += pixel(drawn, x, y) != kGreen;
+        EXPECT_GT(covered, 0) << "no pointer drawn over the area";
+
+        warpPointer(400, 600);
+        ASSERT_TRUE(feed.waitForChange(5s, 10ms));
+        const ScreenFeed::Picture moved = feed.grab(false);
+        EXPECT_LE(moved.changedTop, 200) << "the rows the pointer left are grabbed again";
+        for (int y = 195; y < 215; ++y)
+            for (int x = 195; x < 215; ++x)
+                ASSERT_EQ(pixel(moved, x, y), kGreen) << x << "," << y;
+    }
+}
+
+// A still screen costs a frame when someone starts watching, one when a receiver needs a key frame,
+// and one every few seconds; a change comes at once, converted.
+TEST_F(ScreenCaptureTest, FramesComeWithChangesAndKeyFrameRequestsNotWithTime)
+{
+    const auto capture = CaptureSource::openScreen(leftHalf(true));
+    RecordingSink sink;
+    capture->attach(&sink);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
+    EXPECT_EQ(sink.lumaAt(0, 150, 150), lumaOf(kGreen));
+
+    capture->requestKeyFrame();
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 2; }));
+    EXPECT_LT(sink.arrivals[1] - sink.arrivals[0], 1500) << "a key frame request waited for the calm repeat";
+
+    scene->fill(inside, kYellow);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 3; }));
+    EXPECT_EQ(sink.lumaAt(2, 150, 150), lumaOf(kYellow));
+    EXPECT_EQ(sink.lumaAt(2, 400, 400), sink.lumaAt(0, 400, 400)) << "rows that did not change keep their picture";
+
+    // Then nothing until the calm repeat.
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 4; }, 5s));
+    EXPECT_GE(sink.arrivals[3] - sink.arrivals[2], 1500);
+    capture->detach(&sink);
+}
+
+// Changes faster than the wanted rate are sent at that rate, the last one included.
+TEST_F(ScreenCaptureTest, ChangesAreSentAtMostAtTheWantedRateAndTheLastOneArrives)
+{
+    const auto capture = CaptureSource::openScreen(leftHalf(false));
+    RecordingSink sink(10);
+    capture->attach(&sink);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
+    QTimer animation;
+    int step = 0;
+    QObject::connect(&animation, &QTimer::timeout, [&] {
+        if (++step == 50)
+            animation.stop();
+        scene->fill(inside, step % 2 ? kYellow : kGreen);  // green at the end
+    });
+    animation.start(5);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return !animation.isActive(); }));
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.lumaAt(sink.count() - 1, 150, 150) == lumaOf(kGreen); }));
+    std::lock_guard lock(sink.mutex);
+    for (size_t frame = 2; frame < sink.arrivals.size(); ++frame)
+        EXPECT_GE(sink.arrivals[frame] - sink.arrivals[frame - 1], 90) << "frame " << frame;
+}
+
+TEST_F(ScreenCaptureTest, ALostServerEndsTheCaptureWithAReason)
+{
+    const auto capture = CaptureSource::openScreen(leftHalf(true));
+    RecordingSink sink;
+    capture->attach(&sink);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
+    scene.reset();  // its connection is not one that survives the server
+    xvfb.reset();
+    EXPECT_TRUE(zarvo::test::waitUntil([&] { return capture->stopped(); }));
+    EXPECT_TRUE(consoleHas("capture error"));
+}
+
+TEST_F(ScreenCaptureTest, ARegionOffTheScreenIsRefusedAtOnce)
+{
+    EXPECT_THROW(CaptureSource::openScreen({xvfb->name(), 1000, 0, 640, 720, true}), MediaError);
+    EXPECT_THROW(CaptureSource::openScreen({":999", 0, 0, 640, 720, true}), MediaError);
+}
+
+}  // namespace
+}  // namespace zarvo::rtc
