@@ -174,8 +174,12 @@ TEST_P(MediaSessionTest, TwoViewersShareOneCaptureAndEachLeavesOnItsOwn)
     EXPECT_TRUE(sessionsBecome(1));
     if (harness())
         EXPECT_EQ(rtc::liveElements().value("screen capture"), 2);  // the other session still watches
-    // The other viewer keeps its picture.
-    EXPECT_TRUE(stage.browser->waitFor(second, "Object.values(zarvo.screens)[0].frames > 60")) << diagnostics(second);
+    // The other viewer keeps its picture: a change of its screen still reaches it.
+    const int framesBefore = stage.browser->eval(second, "return Object.values(zarvo.screens)[0].frames;").get<int>();
+    stage.scene->fill(1, 0x00ff00);
+    EXPECT_TRUE(
+        stage.browser->waitFor(second, QStringLiteral("Object.values(zarvo.screens)[0].frames > %1").arg(framesBefore)))
+        << diagnostics(second);
 
     leave(second);
     EXPECT_TRUE(sessionsBecome(0));
