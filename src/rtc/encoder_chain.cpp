@@ -2,12 +2,20 @@
 
 #include "core/deployment_settings.h"
 #include "gst_elements.h"
+#include "playout_delay_extension.h"
 
 #include <QThread>
 
 #include <algorithm>
 
 namespace zarvo::rtc {
+
+namespace {
+
+// The RTP header extension id of the playout delay; webrtcbin numbers none of its own this high.
+constexpr guint kPlayoutDelayExtensionId = 12;
+
+}  // namespace
 
 VideoCodec configuredVideoCodec()
 {
@@ -52,6 +60,9 @@ EncoderChain makeVideoEncoder(VideoCodec codec)
         gst_util_set_object_arg(G_OBJECT(payloader), "picture-id-mode", "15-bit");
         chain.rtpCaps = QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
     }
+    GstRTPHeaderExtension *playoutDelay = makePlayoutDelayExtension(kPlayoutDelayExtensionId);
+    g_signal_emit_by_name(payloader, "add-extension", playoutDelay);
+    gst_object_unref(playoutDelay);
     setVideoBitrate(codec, chain.encoder, kDefaultVideoBitrate);
     GstElement *rtpFilter = makeElement("capsfilter");
     setCaps(rtpFilter, chain.rtpCaps);

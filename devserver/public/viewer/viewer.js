@@ -22,6 +22,7 @@ const state = (window.zarvo = {
   audioTracks: 0,
   colourChanges: [],
   screenInfo: null,
+  answerSdp: null,
   socketId: null,
   connectedAt: null,
   closedAt: {},
@@ -133,6 +134,7 @@ async function answer(data) {
   for (const candidate of pendingCandidates.splice(0)) await pc.addIceCandidate(candidate);
   const local = await pc.createAnswer();
   await pc.setLocalDescription(local);
+  state.answerSdp = local.sdp;
   emit('nativeWebRtcAnswer', { sender: socket.id, receiver: state.device, sdp: { type: 'answer', sdp: local.sdp } });
   setStatus('answered');
 }

@@ -126,6 +126,8 @@ TEST_P(MediaSessionTest, AViewerSeesEachScreenHearsTheSoundAndTalksBothWays)
     }
     EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"));
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.audioTracks;"), 1);
+    // The browser agreed to show screen frames as soon as they are decoded.
+    EXPECT_EQ(stage.browser->eval(page, "return zarvo.answerSdp.includes('rtp-hdrext/playout-delay');"), true);
 
     // Both channels carry messages: the page's to the device, the device's "MessageChannel" back.
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.received[0].msgType;"), "dataChannelOk");

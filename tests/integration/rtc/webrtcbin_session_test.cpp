@@ -4,6 +4,7 @@
 #include "rtc/encoder_branch.h"
 #include "rtc/gst_elements.h"
 #include "rtc/pipeline_retirement.h"
+#include "rtc/playout_delay_extension.h"
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
 #include "rtc/stream_tuning.h"
@@ -92,7 +93,10 @@ TEST_F(WebrtcbinSessionTest, OfferCarriesEachSelectedScreenAsItsOwnStreamAndTheS
     const QString audioSection = sdp.section("m=audio", 1).section("m=", 0, 0);
     EXPECT_FALSE(audioSection.contains("nack"));
     EXPECT_FALSE(audioSection.contains("ssrc-group"));
-    EXPECT_TRUE(sdp.section("m=video", 1).section("m=", 0, 0).contains("nack"));
+    const QString videoSection = sdp.section("m=video", 1).section("m=", 0, 0);
+    EXPECT_TRUE(videoSection.contains("nack"));
+    // Screen frames are shown as soon as they are decoded.
+    EXPECT_TRUE(videoSection.contains(QStringLiteral("a=extmap:12 ") + kPlayoutDelayUri)) << sdp.toStdString();
 
     rtc->close();
     releaseScreenStreams(streams);
