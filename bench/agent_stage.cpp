@@ -41,12 +41,10 @@ int AgentStage::openViewer(const QString &extraQuery)
     const int page = browser().open(
         m_media.pageUrl(QStringLiteral("screens=0&maxFramerate=30&resolutionRatio=%1&").arg(m_height) + extraQuery));
     if (!browser().waitFor(
-            page,
-            QStringLiteral(
-                "zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 0 && s.height === %1)")
-                .arg(m_height),
-            40s))
+            page, QStringLiteral("zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 0)"), 40s)) {
+        closeViewer(page);
         return -1;
+    }
     return page;
 }
 

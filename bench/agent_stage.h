@@ -31,7 +31,7 @@ public:
     qint64 servicePid() const { return m_agent->service().processId(); }
 
     // Opens a viewer of screen 0 at the screen's own height, 30 frames/s, the page's default bitrate and
-    // codec (plus `extraQuery`), and waits for its picture; answers the page, or -1.
+    // codec (plus `extraQuery`), and waits for its picture; answers the page, or -1 (the page closed).
     int openViewer(const QString &extraQuery = {});
     // Leaves the session and closes the page; waits until the agent lists no session.
     void closeViewer(int page);

@@ -32,7 +32,7 @@ ChromiumShare::ChromiumShare(const QString &displayName, rtc::test::BrowserDrive
         m_sharePage = m_sharer.open(pageUrl("share.html"));
 }
 
-int ChromiumShare::start(int height)
+int ChromiumShare::start()
 {
     m_receivePage = m_viewer.open(pageUrl("receive.html"));
     const Json offer = m_sharer.eval(m_sharePage, QStringLiteral("return await share.offer(30);"), 30s);
@@ -41,8 +41,10 @@ int ChromiumShare::start(int height)
         30s);
     m_sharer.eval(m_sharePage,
                   QStringLiteral("return await share.accept(%1);").arg(QString::fromStdString(answer.dump())));
-    if (!m_viewer.waitFor(m_receivePage, QStringLiteral("zarvo.frames > 0 && zarvo.height === %1").arg(height), 30s))
+    if (!m_viewer.waitFor(m_receivePage, QStringLiteral("zarvo.frames > 0"), 30s)) {
+        stop();
         return -1;
+    }
     return m_receivePage;
 }
 

@@ -16,8 +16,8 @@ public:
     ChromiumShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser);
 
     bool running() const { return m_sharer.running(); }
-    // Starts sharing and opens the receiving page; answers it once frames of `height` show, or -1.
-    int start(int height);
+    // Starts sharing and opens the receiving page; answers it once frames show, or -1 (sharing stopped).
+    int start();
     // Stops sharing and closes the receiving page.
     void stop();
     // The sharing browser's processes.

@@ -64,6 +64,7 @@ std::optional<Json> measureInputLatency(AgentStage &stage, int page, int width, 
             arrivals.emplace(int(move), motion.arrivedAt);
     }
     std::vector<double> latencies;
+    latencies.reserve(arrivals.size());
     for (const auto &[move, arrivedAt] : arrivals)
         latencies.push_back(arrivedAt - sentAt[std::size_t(move)].get<double>());
     const double sendingMs = sentAt.back().get<double>() - sentAt.front().get<double>();

@@ -42,6 +42,7 @@ struct Setup {
 };
 
 struct Tally {
+    int failedBlocks = 0;
     int flips = 0;
     std::vector<double> latencies;
     std::vector<double> cpuStill;
@@ -54,7 +55,8 @@ double percentOfCore(const CpuWindow &window)
     return rounded(100 * window.coresUsed());
 }
 
-// One block of a setup: colour changes, then the CPU with the screen still and in full motion.
+// One block of a setup: colour changes, then the CPU with the screen still and in full motion. False
+// when the setup showed no picture.
 bool measureBlock(AgentStage &stage, MotionPainter &motion, const Setup &setup, Tally &tally)
 {
     const int page = setup.start();
@@ -101,13 +103,10 @@ Json averageOf(const std::vector<double> &values)
 
 Json figuresOf(const Tally &tally)
 {
-    return Json{{"changes", tally.flips},
-                {"latencyMs", summarize(tally.latencies)},
-                {"cpuStillPercent", averageOf(tally.cpuStill)},
-                {"cpuStillPerBlock", tally.cpuStill},
-                {"cpuMotionPercent", averageOf(tally.cpuMotion)},
-                {"cpuMotionPerBlock", tally.cpuMotion},
-                {"motionFramesPerSecond", tally.motionFps}};
+    return Json{{"failedBlocks", tally.failedBlocks},      {"changes", tally.flips},
+                {"latencyMs", summarize(tally.latencies)}, {"cpuStillPercent", averageOf(tally.cpuStill)},
+                {"cpuStillPerBlock", tally.cpuStill},      {"cpuMotionPercent", averageOf(tally.cpuMotion)},
+                {"cpuMotionPerBlock", tally.cpuMotion},    {"motionFramesPerSecond", tally.motionFps}};
 }
 
 std::optional<Json> measureSize(int width, int height)
@@ -130,16 +129,16 @@ std::optional<Json> measureSize(int width, int height)
     const std::vector<Setup> setups{
         {"agent", [&] { return agentPage = stage.openViewer(); }, [&] { stage.closeViewer(agentPage); },
          [&] { return QList<qint64>{stage.servicePid()}; }, QStringLiteral("Object.values(zarvo.screens)[0].frames")},
-        {"chromium", [&] { return chromium.start(height); }, [&] { chromium.stop(); },
-         [&] { return chromium.senderPids(); }, QStringLiteral("zarvo.frames")},
-        {"x11vnc", [&] { return vnc.start(height); }, [&] { vnc.stop(); },
-         [&] { return QList<qint64>{vnc.senderPid()}; }, QString()},
+        {"chromium", [&] { return chromium.start(); }, [&] { chromium.stop(); }, [&] { return chromium.senderPids(); },
+         QStringLiteral("zarvo.frames")},
+        {"x11vnc", [&] { return vnc.start(); }, [&] { vnc.stop(); }, [&] { return QList<qint64>{vnc.senderPid()}; },
+         QString()},
     };
     std::map<std::string, Tally> tallies;
     for (int block = 0; block < kBlocks; ++block) {
         for (const Setup &setup : setups) {
             if (!measureBlock(stage, motion, setup, tallies[setup.name]))
-                return std::nullopt;
+                ++tallies[setup.name].failedBlocks;
         }
     }
     Json figures = Json::object();
@@ -185,7 +184,13 @@ int run(int argc, char **argv)
             return 1;
         report["sizes"][QStringLiteral("%1x%2").arg(width).arg(height).toStdString()] = *figures;
     }
-    return writeSection(QStringLiteral("media_latency"), report) ? 0 : 1;
+    // A setup that showed no picture in a block leaves its figures short: the run reports, then fails.
+    bool complete = true;
+    for (const auto &[size, setups] : report["sizes"].items()) {
+        for (const auto &[name, figures] : setups.items())
+            complete = complete && figures.value("failedBlocks", 0) == 0;
+    }
+    return writeSection(QStringLiteral("media_latency"), report) && complete ? 0 : 1;
 }
 
 }  // namespace

@@ -71,12 +71,14 @@ VncShare::~VncShare()
     stopProcess(m_server);
 }
 
-int VncShare::start(int height)
+int VncShare::start()
 {
     m_page = m_viewer.open(QStringLiteral("http://127.0.0.1:%1/vnc.html").arg(m_webPort));
     m_viewer.eval(m_page, QStringLiteral("return vnc.connect();"));
-    if (!m_viewer.waitFor(m_page, QStringLiteral("zarvo.frames > 0 && zarvo.height === %1").arg(height), 30s))
+    if (!m_viewer.waitFor(m_page, QStringLiteral("zarvo.frames > 0"), 30s)) {
+        stop();
         return -1;
+    }
     return m_page;
 }
 

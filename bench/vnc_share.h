@@ -19,8 +19,8 @@ public:
 
     // What went wrong while starting x11vnc or websockify (empty when both listen).
     QString problem() const { return m_problem; }
-    // Opens noVNC and connects; answers the page once it shows the screen at `height`, or -1.
-    int start(int height);
+    // Opens noVNC and connects; answers the page once it shows the screen, or -1 (the page closed).
+    int start();
     void stop();
     qint64 senderPid() const { return m_server.processId(); }
 
