@@ -28,6 +28,8 @@ public:
     QString payloadKey() const { return m_payloadKey; }
     QString extraCaFile() const { return m_extraCaFile; }
     QString videoEncoder() const { return m_videoEncoder; }
+    // Whether each video frame's stage times are logged ("frame timing" lines): set to 1 to measure.
+    bool frameTimingLogged() const { return m_frameTiming == QStringLiteral("1"); }
     // The UDP side channel's server port on the API host: 4300 unless set to another valid port.
     quint16 udpPort() const;
     QString sourceFile() const { return m_sourceFile; }
@@ -38,7 +40,7 @@ public:
 
 private:
     struct Source;
-    static const std::array<Source, 10> &sources();
+    static const std::array<Source, 11> &sources();
 
     QString m_apiHost;
     QString m_apiBaseUrl;
@@ -50,6 +52,7 @@ private:
     QString m_extraCaFile;
     QString m_videoEncoder;
     QString m_udpPort;
+    QString m_frameTiming;
     QString m_sourceFile;
 };
 

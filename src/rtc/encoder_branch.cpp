@@ -1,5 +1,7 @@
 #include "encoder_branch.h"
 
+#include "frame_timing.h"
+
 #include "core/log.h"
 #include "gst_elements.h"
 #include "picture_size.h"
@@ -72,6 +74,8 @@ void EncoderBranch::linkToWebrtcbin(GstElement *webrtcbin, GstElement *last, con
     PadRef source = PadRef::adopt(gst_element_get_static_pad(last, "src"));
     if (gst_pad_link(source.get(), sink.get()) != GST_PAD_LINK_OK)
         throw MediaError("cannot link the encoder to webrtcbin");
+    if (m_kind == MediaKind::Video && frameTimingLogged())
+        watchEncoderStages(m_encoder, source.get(), m_trackId);
     // The first buffer, not the caps event: a probe sees the caps before webrtcbin has taken them,
     // and an offer made in that gap has no ssrc for the track, so the browser cannot route it. A
     // buffer is pushed only after its pad's caps have been delivered.

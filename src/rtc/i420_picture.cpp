@@ -33,6 +33,12 @@ void I420Picture::clear()
     m_frame = nullptr;
 }
 
+void I420Picture::setSequence(guint64 sequence)
+{
+    if (m_frame && gst_buffer_is_writable(m_frame))
+        GST_BUFFER_OFFSET(m_frame) = sequence;
+}
+
 void I420Picture::update(const std::uint8_t *pixels, int stride, int top, int bottom)
 {
     const int height = int(GST_VIDEO_INFO_HEIGHT(&m_info));

@@ -20,6 +20,8 @@ public:
 
     // Converts rows [top, bottom) of `pixels` (the whole screen, `stride` bytes a row).
     void update(const std::uint8_t *pixels, int stride, int top, int bottom);
+    // Numbers the current frame (its buffer offset) when nobody else holds it yet.
+    void setSequence(guint64 sequence);
     // The picture as it is now: a buffer reference for the caller, and caps that live with this object.
     GstBuffer *frame() const { return m_frame ? gst_buffer_ref(m_frame) : nullptr; }
     GstCaps *caps() const { return m_caps.get(); }

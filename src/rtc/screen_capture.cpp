@@ -1,5 +1,7 @@
 #include "screen_capture.h"
 
+#include "frame_timing.h"
+
 #include <algorithm>
 
 namespace zarvo::rtc {
@@ -17,7 +19,8 @@ std::chrono::microseconds intervalOf(int framerate)
 
 ScreenCapture::ScreenCapture(std::unique_ptr<ScreenFeed> feed, Deliver deliver, Failed failed)
     : m_feed(std::move(feed)), m_picture(m_feed->rect().width(), m_feed->rect().height()),
-      m_deliver(std::move(deliver)), m_failed(std::move(failed)), m_thread([this] { run(); })
+      m_timingLogged(frameTimingLogged()), m_deliver(std::move(deliver)), m_failed(std::move(failed)),
+      m_thread([this] { run(); })
 {
 }
 
@@ -65,10 +68,21 @@ void ScreenCapture::wakeLocked()
 
 void ScreenCapture::produce(bool full)
 {
+    const double start = m_timingLogged ? wallClockMs() : 0;
     const ScreenFeed::Picture picture = m_feed->grab(full || m_picture.empty());
-    if (m_picture.empty() || picture.changedTop < picture.changedBottom)
+    const double grabbed = m_timingLogged ? wallClockMs() : 0;
+    if (m_picture.empty() || picture.changedTop < picture.changedBottom) {
         m_picture.update(picture.pixels, picture.stride, m_picture.empty() ? 0 : picture.changedTop,
                          m_picture.empty() ? m_feed->rect().height() : picture.changedBottom);
+        m_picture.setSequence(++m_sequence);
+        if (m_timingLogged)
+            logFrameStage(QStringLiteral("capture"), QStringLiteral("seq=%1 changed=%2 grabbed=%3 rows=%4")
+                                                         .arg(m_sequence)
+                                                         .arg(m_changeNoticed > 0 ? m_changeNoticed : start, 0, 'f', 2)
+                                                         .arg(grabbed, 0, 'f', 2)
+                                                         .arg(picture.changedBottom - picture.changedTop));
+    }
+    m_changeNoticed = 0;
     GstBuffer *frame = m_picture.frame();
     m_deliver(frame, m_picture.caps());
     gst_buffer_unref(frame);
@@ -143,6 +157,8 @@ void ScreenCapture::loop()
         const auto until = std::min(trailingRepeat, lastDelivered + kCalmRepeat);
         changePending =
             m_feed->waitForChange(std::chrono::duration_cast<std::chrono::microseconds>(until - now), interval);
+        if (changePending && m_timingLogged)
+            m_changeNoticed = wallClockMs();
     }
 }
 

@@ -47,6 +47,9 @@ private:
 
     std::unique_ptr<ScreenFeed> m_feed;  // used by the capture thread, which also closes it
     I420Picture m_picture;               // the capture thread's
+    const bool m_timingLogged;
+    guint64 m_sequence = 0;      // the capture thread's
+    double m_changeNoticed = 0;  // the capture thread's: when the pending change was seen
     Deliver m_deliver;
     Failed m_failed;
     LiveCount m_live{"screen capture"};

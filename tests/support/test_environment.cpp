@@ -38,7 +38,11 @@ AgentTest::AgentTest()
     DeploymentSettings::reloadForTesting();
     Clock::setInstance(m_clock.get());
     ZarvoSimulatorPlatform::setInstance(m_native.get());
-    setConsoleSink([this](const QString &line) { m_console.append(line); });
+    // Streaming threads print too.
+    setConsoleSink([this](const QString &line) {
+        std::lock_guard lock(m_consoleMutex);
+        m_console.append(line);
+    });
     Controller::resetInstanceForTesting();
     Preferences::resetInstanceForTesting();
     resetLocksForTesting();
@@ -59,6 +63,7 @@ AgentTest::~AgentTest()
 
 bool AgentTest::consoleHas(const QString &fragment) const
 {
+    std::lock_guard lock(m_consoleMutex);
     for (const QString &line : m_console) {
         if (line.contains(fragment))
             return true;

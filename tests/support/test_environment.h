@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 namespace zarvo::test {
 
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<ScopedEnv> m_deployment;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<FakePlatform> m_native;
+    mutable std::mutex m_consoleMutex;
     QStringList m_console;
 };
 

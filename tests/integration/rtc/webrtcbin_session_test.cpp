@@ -302,6 +302,26 @@ TEST_F(WebrtcbinSessionTest, Vp8IsTheDeploymentsFallbackEncoder)
     DeploymentSettings::reloadForTesting();
 }
 
+TEST_F(WebrtcbinSessionTest, EachFramesStagesAreLoggedWhenTheDeploymentAsks)
+{
+    {
+        zarvo::test::ScopedEnv timing("ZARVODESK_FRAME_TIMING", "1");
+        DeploymentSettings::reloadForTesting();
+        QList<ScreenStream> streams = capture();
+        auto rtc = session();
+        addSessionTracks(*rtc->peerConnection(), streams, {0});
+        ASSERT_TRUE(zarvo::test::run(rtc->handleOffer(3)));
+        // ("sent" needs a remote peer: webrtcbin holds the packets until one answers.)
+        for (const char *stage : {"capture t=", "encoding t=", "encoded t="})
+            EXPECT_TRUE(zarvo::test::waitUntil([&] { return consoleHas(QStringLiteral("frame timing --- ") + stage); }))
+                << stage;
+        EXPECT_TRUE(consoleHas(" seq=1 "));
+        rtc->close();
+        releaseScreenStreams(streams);
+    }
+    DeploymentSettings::reloadForTesting();
+}
+
 TEST_F(WebrtcbinSessionTest, CaptureFailuresKeepWhatWasCapturedBefore)
 {
     EXPECT_TRUE(
