@@ -1,5 +1,6 @@
 #include "session_memory.h"
 
+#include "figures.h"
 #include "wait.h"
 
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ std::optional<Json> measureSessionMemory(AgentStage &stage)
         if (session == 1 || session == kSessions)
             figures[QStringLiteral("afterSession%1KiB").arg(session).toStdString()] = settledKiB(stage);
     }
-    figures["secondsPerSession"] = double(clock.elapsed()) / kSessions / 1000;
+    figures["secondsPerSession"] = rounded(double(clock.elapsed()) / kSessions / 1000, 2);
     const double first = figures["afterSession1KiB"].get<double>();
     figures["growthPercent"] =
         first > 0 ? std::round(1000 * (figures["afterSession100KiB"].get<double>() - first) / first) / 10 : 0;
