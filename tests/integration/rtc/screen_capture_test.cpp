@@ -30,6 +30,13 @@ int lumaOf(unsigned rgb)
     return int(16 + (65.481 * red + 128.553 * green + 24.966 * blue) / 255);
 }
 
+// The colour (0xRRGGBB) of a pixel of a feed's picture.
+unsigned pixelAt(const ScreenFeed::Picture &picture, int x, int y)
+{
+    const std::uint8_t *row = picture.pixels + std::ptrdiff_t(y) * picture.stride;
+    return *reinterpret_cast<const std::uint32_t *>(row + std::ptrdiff_t(x) * 4) & 0xffffff;
+}
+
 // A session as the capture sees it: keeps every frame with the time it came.
 struct RecordingSink final : FrameSink {
     explicit RecordingSink(int framerate = CaptureSource::kDefaultFramerate) : framerate(framerate) {}
@@ -113,10 +120,7 @@ TEST_F(ScreenCaptureTest, TheFeedBringsOnlyTheRowsThatChangedInItsRectangle)
     const ScreenFeed::Picture changed = feed.grab(false);
     EXPECT_EQ(changed.changedTop, 100);
     EXPECT_EQ(changed.changedBottom, 300);
-    const auto pixel = [&](int x, int y) {
-        return *reinterpret_cast<const std::uint32_t *>(changed.pixels + y * changed.stride + x * 4) & 0xffffff;
-    };
-    EXPECT_EQ(pixel(150, 150), kYellow);
+    EXPECT_EQ(pixelAt(changed, 150, 150), kYellow);
 
     EXPECT_EQ(feed.grab(false).changedTop, feed.grab(false).changedBottom) << "nothing changed since";
 }
@@ -142,13 +146,10 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
         ASSERT_LT(drawn.changedTop, drawn.changedBottom);
         EXPECT_LE(drawn.changedTop, 200);
         EXPECT_GT(drawn.changedBottom, 200);
-        const auto pixel = [&](const ScreenFeed::Picture &picture, int x, int y) {
-            return *reinterpret_cast<const std::uint32_t *>(picture.pixels + y * picture.stride + x * 4) & 0xffffff;
-        };
         int covered = 0;
         for (int y = 195; y < 215; ++y)
             for (int x = 195; x < 215; ++x)
-                covered += pixel(drawn, x, y) != kGreen;
+                covered += pixelAt(drawn, x, y) != kGreen;
         EXPECT_GT(covered, 0) << "no pointer drawn over the area";
 
         warpPointer(400, 600);
@@ -157,7 +158,7 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
         EXPECT_LE(moved.changedTop, 200) << "the rows the pointer left are grabbed again";
         for (int y = 195; y < 215; ++y)
             for (int x = 195; x < 215; ++x)
-                ASSERT_EQ(pixel(moved, x, y), kGreen) << x << "," << y;
+                ASSERT_EQ(pixelAt(moved, x, y), kGreen) << x << "," << y;
     }
 }
 

@@ -17,10 +17,11 @@ constexpr int kWhiteLuma = 235;
 
 // 32-bit pixels, blue in the lowest byte.
 struct Screen {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, 0);
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, 0);
     void paintRows(int top, int bottom, std::uint32_t colour)
     {
-        std::fill(pixels.begin() + top * kWidth, pixels.begin() + bottom * kWidth, colour);
+        std::fill(pixels.begin() + std::ptrdiff_t(top) * kWidth, pixels.begin() + std::ptrdiff_t(bottom) * kWidth,
+                  colour);
     }
     const std::uint8_t *data() const { return reinterpret_cast<const std::uint8_t *>(pixels.data()); }
 };
@@ -33,6 +34,7 @@ std::vector<int> rowLumas(GstBuffer *frame, GstCaps *caps)
     GstMapInfo map;
     gst_buffer_map(frame, &map, GST_MAP_READ);
     std::vector<int> lumas;
+    lumas.reserve(kHeight);
     for (int row = 0; row < kHeight; ++row)
         lumas.push_back(
             map.data[GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) + gsize(row * GST_VIDEO_INFO_PLANE_STRIDE(&info, 0))]);
