@@ -116,7 +116,9 @@ void ScreenCapture::loop()
     const auto never = Clock::time_point::max();
     Clock::time_point lastMade;       // the last frame made from a change
     Clock::time_point lastDelivered;  // the last frame handed on, made or repeated
-    Clock::time_point trailingRepeat = never;
+    Clock::time_point nextSettle = never;
+    std::size_t settleStep = 0;
+    std::chrono::microseconds firstSettle{0};
     bool changePending = false;
     for (;;) {
         bool repeat = false;
@@ -141,20 +143,28 @@ void ScreenCapture::loop()
             produce(m_picture.empty());
             changePending = false;
             lastMade = lastDelivered = now;
-            trailingRepeat = lowestRate < highestRate ? now + intervalOf(lowestRate) : never;
+            // A session slower than the capture would drop this frame if nothing followed it.
+            firstSettle = std::max<std::chrono::microseconds>(kSettleRepeats.front(), intervalOf(lowestRate));
+            settleStep = 0;
+            nextSettle = now + firstSettle;
             continue;
         }
-        if (repeat || now >= trailingRepeat || now >= lastDelivered + kCalmRepeat) {
+        if (repeat || now >= nextSettle || now >= lastDelivered + kCalmRepeat) {
             produce(false);
             lastDelivered = now;
-            trailingRepeat = never;
+            if (now >= nextSettle) {
+                ++settleStep;
+                nextSettle = settleStep < kSettleRepeats.size()
+                                 ? lastMade + firstSettle + (kSettleRepeats[settleStep] - kSettleRepeats.front())
+                                 : never;
+            }
             continue;
         }
         if (changePending) {
             m_feed->sleep(std::chrono::duration_cast<std::chrono::microseconds>(lastMade + interval - now));
             continue;
         }
-        const auto until = std::min(trailingRepeat, lastDelivered + kCalmRepeat);
+        const auto until = std::min(nextSettle, lastDelivered + kCalmRepeat);
         changePending =
             m_feed->waitForChange(std::chrono::duration_cast<std::chrono::microseconds>(until - now), interval);
         if (changePending && m_timingLogged)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -16,10 +17,9 @@
 namespace zarvo::rtc {
 
 // The thread that turns one screen feed into I420 frames. A frame when the screen changed, at most at
-// the highest wanted rate; the last frame again at once when a receiver needs a key frame, one frame
-// interval of the slowest receiver after a change (a receiver that takes fewer frames than the capture
-// makes would miss the last change otherwise), and every few seconds of calm. While not running it
-// keeps no picture and asks nothing of the X server.
+// the highest wanted rate; the last frame again at once when a receiver needs a key frame, a few times
+// after a change (kSettleRepeats), and every few seconds of calm. While not running it keeps no picture
+// and asks nothing of the X server.
 class ScreenCapture {
 public:
     // On the capture's thread; `frame` and `caps` are borrowed for the call.
@@ -38,6 +38,12 @@ public:
     void repeatLastFrame();
 
     static constexpr std::chrono::seconds kCalmRepeat{2};
+    // After each change the frame goes again this long after it: an encoder held to a low bitrate sends
+    // a change at low quality and sharpens it with each repeat, and a still screen would otherwise stay
+    // blurred until the calm repeat. The first also reaches a session slower than the capture, whose
+    // pacing may have dropped the change.
+    static constexpr std::array<std::chrono::milliseconds, 3> kSettleRepeats{
+        std::chrono::milliseconds(100), std::chrono::milliseconds(300), std::chrono::milliseconds(1000)};
 
 private:
     void run();

@@ -1,5 +1,6 @@
 #include "desktop_scene.h"
 #include "rtc/capture_source.h"
+#include "rtc/screen_capture.h"
 #include "rtc/webrtc_types.h"
 #include "test_environment.h"
 #include "wait.h"
@@ -13,6 +14,7 @@
 
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -162,8 +164,8 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
     }
 }
 
-// A still screen costs a frame when someone starts watching, one when a receiver needs a key frame,
-// and one every few seconds; a change comes at once, converted.
+// A still screen costs a frame when someone starts watching, its settling repeats, one when a receiver
+// needs a key frame, and one every few seconds; a change comes at once, converted.
 TEST_F(ScreenCaptureTest, FramesComeWithChangesAndKeyFrameRequestsNotWithTime)
 {
     const auto capture = CaptureSource::openScreen(leftHalf(true));
@@ -171,19 +173,25 @@ TEST_F(ScreenCaptureTest, FramesComeWithChangesAndKeyFrameRequestsNotWithTime)
     capture->attach(&sink);
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
     EXPECT_EQ(sink.lumaAt(0, 150, 150), lumaOf(kGreen));
-
-    capture->requestKeyFrame();
-    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 2; }));
-    EXPECT_LT(sink.arrivals[1] - sink.arrivals[0], 1500) << "a key frame request waited for the calm repeat";
-
-    scene->fill(inside, kYellow);
-    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 3; }));
-    EXPECT_EQ(sink.lumaAt(2, 150, 150), lumaOf(kYellow));
-    EXPECT_EQ(sink.lumaAt(2, 400, 400), sink.lumaAt(0, 400, 400)) << "rows that did not change keep their picture";
+    const int settled = 1 + int(ScreenCapture::kSettleRepeats.size());
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == settled; }));
+    EXPECT_GE(sink.arrivals[1] - sink.arrivals[0], 50);
+    EXPECT_GE(sink.arrivals[size_t(settled) - 1] - sink.arrivals[0], 900);
 
     // Then nothing until the calm repeat.
-    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 4; }, 5s));
-    EXPECT_GE(sink.arrivals[3] - sink.arrivals[2], 1500);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == settled + 1; }));
+    EXPECT_GE(sink.arrivals[size_t(settled)] - sink.arrivals[size_t(settled) - 1], 1500);
+
+    capture->requestKeyFrame();
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == settled + 2; }));
+    EXPECT_LT(sink.arrivals[size_t(settled) + 1] - sink.arrivals[size_t(settled)], 1500)
+        << "a key frame request waited for the calm repeat";
+
+    scene->fill(inside, kYellow);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == settled + 3; }));
+    EXPECT_EQ(sink.lumaAt(settled + 2, 150, 150), lumaOf(kYellow));
+    EXPECT_EQ(sink.lumaAt(settled + 2, 400, 400), sink.lumaAt(0, 400, 400))
+        << "rows that did not change keep their picture";
     capture->detach(&sink);
 }
 
@@ -196,17 +204,21 @@ TEST_F(ScreenCaptureTest, ChangesAreSentAtMostAtTheWantedRateAndTheLastOneArrive
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
     QTimer animation;
     int step = 0;
+    const qint64 started = sink.clock.elapsed();
     QObject::connect(&animation, &QTimer::timeout, [&] {
-        if (++step == 50)
+        if (++step == 100)
             animation.stop();
         scene->fill(inside, step % 2 ? kYellow : kGreen);  // green at the end
     });
     animation.start(5);
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return !animation.isActive(); }));
+    const qint64 animated = sink.clock.elapsed() - started;
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.lumaAt(sink.count() - 1, 150, 150) == lumaOf(kGreen); }));
     std::lock_guard lock(sink.mutex);
-    for (size_t frame = 2; frame < sink.arrivals.size(); ++frame)
-        EXPECT_GE(sink.arrivals[frame] - sink.arrivals[frame - 1], 90) << "frame " << frame;
+    // At 10 frames/s, and a settling repeat may come between two of them.
+    const auto during = std::count_if(sink.arrivals.begin() + 1, sink.arrivals.end(),
+                                      [&](qint64 arrival) { return arrival <= started + animated; });
+    EXPECT_LE(during, 2 * (animated / 100 + 1)) << "in " << animated << " ms";
 }
 
 TEST_F(ScreenCaptureTest, ALostServerEndsTheCaptureWithAReason)
