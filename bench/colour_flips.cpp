@@ -16,6 +16,8 @@ namespace {
 constexpr std::array<unsigned, 6> kPalette{0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000, 0xff00ff};
 // Colours nearer than this (sum over the channels) are the same colour after encoding.
 constexpr int kSameColour = 90;
+// Chromium paints at 60 frames a second, headless too.
+constexpr double kDisplayFrameMs = 1000.0 / 60;
 // A change not shown within this is counted as not seen.
 constexpr double kLongestMs = 2000;
 
@@ -34,8 +36,9 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
     std::vector<std::pair<double, unsigned>> flips;
     for (int i = 0; i < count; ++i) {
         const unsigned colour = kPalette[std::size_t(i) % kPalette.size()];
-        scene.fill(0, colour);
+        // Stamped before the request: nothing can show the colour earlier.
         flips.emplace_back(nowMs(), colour);
+        scene.fill(0, colour);
         test::pumpEvents(std::chrono::milliseconds(300 + int(random.bounded(150u))));
     }
     test::pumpEvents(std::chrono::milliseconds(int(kLongestMs) / 2));
@@ -44,7 +47,9 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
     FlipLatencies result{int(flips.size()), {}};
     for (const auto &[flippedAt, colour] : flips) {
         for (const Json &change : seen) {
-            const double shownAt = change.at("shownAt").get<double>();
+            // The pages stamp a picture with the start of the display frame that paints it; it is on the
+            // screen by that frame's end.
+            const double shownAt = change.at("shownAt").get<double>() + kDisplayFrameMs;
             if (shownAt < flippedAt || shownAt > flippedAt + kLongestMs)
                 continue;
             if (rtc::test::colourDistance(rtc::test::colourOf(toQString(change.at("colour"))), colour) < kSameColour) {
