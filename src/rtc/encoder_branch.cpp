@@ -26,7 +26,7 @@ EncoderBranch::EncoderBranch(GstBin *pipeline, GstElement *webrtcbin, MediaStrea
     m_appsrc = makeElement("appsrc");
     // Live, stamped on arrival, and never more than a frame behind: a slow encoder drops old frames
     // instead of adding delay.
-    g_object_set(m_appsrc, "is-live", TRUE, "do-timestamp", TRUE, "block", FALSE, "max-buffers", guint64(1), nullptr);
+    g_object_set(m_appsrc, "is-live", TRUE, "block", FALSE, "max-buffers", guint64(1), nullptr);
     gst_util_set_object_arg(G_OBJECT(m_appsrc), "format", "time");
     gst_util_set_object_arg(G_OBJECT(m_appsrc), "leaky-type", "downstream");
     std::vector<GstElement *> chain{m_appsrc};
@@ -185,6 +185,26 @@ bool EncoderBranch::dueNow()
     return true;
 }
 
+GstClockTime EncoderBranch::arrivalTime()
+{
+    // The running time of this branch's pipeline now. A frame that comes before the pipeline plays (the
+    // capture sends a new session its first frame at once) has no clock to go by: it is the start, 0.
+    // appsrc's own stamping would give it the clock's absolute time, far ahead of every later frame,
+    // and the encoder would drop those as going back in time.
+    GstClockTime now = 0;
+    if (GstClock *clock = gst_element_get_clock(m_appsrc)) {
+        const GstClockTime absolute = gst_clock_get_time(clock);
+        const GstClockTime base = gst_element_get_base_time(m_appsrc);
+        now = absolute > base ? absolute - base : 0;
+        gst_object_unref(clock);
+    }
+    // Strictly increasing, whatever the clock says.
+    if (m_lastPts != GST_CLOCK_TIME_NONE && now <= m_lastPts)
+        now = m_lastPts + GST_MSECOND;
+    m_lastPts = now;
+    return now;
+}
+
 void EncoderBranch::pushFrame(GstBuffer *buffer, GstCaps *caps)
 {
     if (!m_active || (m_kind == MediaKind::Video && !dueNow()))
@@ -198,12 +218,11 @@ void EncoderBranch::pushFrame(GstBuffer *buffer, GstCaps *caps)
             gst_caps_set_simple(branchCaps.get(), "framerate", GST_TYPE_FRACTION, m_framerate.load(), 1, nullptr);
         gst_app_src_set_caps(GST_APP_SRC(m_appsrc), branchCaps.get());
     }
-    // A new buffer over the same memory, without the capture's time stamps: they are running time of
-    // the capture's pipeline, and a live appsrc waits for a stamp to come due on its own pipeline's
-    // clock, so a session that started after the capture would get its frames late or not at all.
-    // appsrc stamps the copy on arrival instead.
+    // A new buffer over the same memory, stamped with this pipeline's running time: a live appsrc waits
+    // for a stamp to come due on its own pipeline's clock.
     GstBuffer *frame = gst_buffer_copy(buffer);
-    GST_BUFFER_PTS(frame) = GST_BUFFER_DTS(frame) = GST_BUFFER_DURATION(frame) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DTS(frame) = GST_BUFFER_DURATION(frame) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_PTS(frame) = arrivalTime();
     gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), frame);
 }
 
