@@ -66,14 +66,14 @@ void ScreenCapture::wakeLocked()
         m_feed->wake();
 }
 
-void ScreenCapture::produce(bool full)
+void ScreenCapture::produce()
 {
     const double start = m_timingLogged ? wallClockMs() : 0;
-    const ScreenFeed::Picture picture = m_feed->grab(full || m_picture.empty());
+    // Without a picture (the first frame of a run) every row is grabbed, and so converted.
+    const ScreenFeed::Picture picture = m_feed->grab(m_picture.empty());
     const double grabbed = m_timingLogged ? wallClockMs() : 0;
-    if (m_picture.empty() || picture.changedTop < picture.changedBottom) {
-        m_picture.update(picture.pixels, picture.stride, m_picture.empty() ? 0 : picture.changedTop,
-                         m_picture.empty() ? m_feed->rect().height() : picture.changedBottom);
+    if (picture.changedTop < picture.changedBottom) {
+        m_picture.update(picture.pixels, picture.stride, picture.changedTop, picture.changedBottom);
         m_picture.setSequence(++m_sequence);
         if (m_timingLogged)
             logFrameStage(QStringLiteral("capture"), QStringLiteral("seq=%1 changed=%2 grabbed=%3 rows=%4")
@@ -140,7 +140,7 @@ void ScreenCapture::loop()
         const auto now = Clock::now();
         const auto interval = intervalOf(highestRate);
         if (m_picture.empty() || (changePending && now >= lastMade + interval)) {
-            produce(m_picture.empty());
+            produce();
             changePending = false;
             lastMade = lastDelivered = now;
             // A session slower than the capture would drop this frame if nothing followed it.
@@ -150,7 +150,7 @@ void ScreenCapture::loop()
             continue;
         }
         if (repeat || now >= nextSettle || now >= lastDelivered + kCalmRepeat) {
-            produce(false);
+            produce();
             lastDelivered = now;
             if (now >= nextSettle) {
                 ++settleStep;

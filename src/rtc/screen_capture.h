@@ -48,7 +48,7 @@ public:
 private:
     void run();
     void loop();
-    void produce(bool full);
+    void produce();
     void wakeLocked();
 
     std::unique_ptr<ScreenFeed> m_feed;  // used by the capture thread, which also closes it
