@@ -74,7 +74,7 @@ DeploymentSettings DeploymentSettings::load()
     settings.m_apiHost = QStringLiteral(ZARVO_DEFAULT_API_HOST);
     settings.m_imageCdnHost = QStringLiteral(ZARVO_DEFAULT_IMAGE_CDN_HOST);
     settings.m_website = QStringLiteral(ZARVO_DEFAULT_WEBSITE);
-    settings.m_videoEncoder = QStringLiteral("x264");
+    settings.m_videoEncoder = QStringLiteral("auto");
 
     const QString fromEnv = qEnvironmentVariable("ZARVODESK_DEPLOYMENT_FILE");
     settings.m_sourceFile = fromEnv.isEmpty() ? QStringLiteral(ZARVO_DEFAULT_DEPLOYMENT_FILE) : fromEnv;

@@ -10,8 +10,7 @@ namespace zarvo::rtc {
 
 enum class VideoCodec { H264, VP8 };
 
-// The deployment's choice ("videoEncoder": "x264" or "vp8"); H.264 falls back to VP8 when the x264
-// encoder is not installed.
+// The codec of the deployment's encoder choice (video_encoder_choice.h).
 VideoCodec configuredVideoCodec();
 
 // Encoder, payloader and the RTP caps webrtcbin negotiates with, for one track. The elements are
@@ -25,6 +24,7 @@ struct EncoderChain {
 inline constexpr qint64 kDefaultVideoBitrate = 2'500'000;
 inline constexpr qint64 kDefaultAudioBitrate = 64'000;
 
+// H.264 is made by the deployment's choice of encoder: VA-API hardware or x264.
 EncoderChain makeVideoEncoder(VideoCodec codec);
 EncoderChain makeAudioEncoder();
 

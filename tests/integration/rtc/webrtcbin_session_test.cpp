@@ -187,6 +187,10 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
     EXPECT_EQ(live["webrtcbin"], 2);
     EXPECT_EQ(live["x264enc"], 4);
     EXPECT_EQ(live["opusenc"], 2);
+    // This machine has no /dev/dri: the default choice falls back to software and says why.
+    EXPECT_TRUE(consoleHas("video encoder --- x264enc: no vah264enc (it needs its plugin and a working /dev/dri "
+                           "render node); no vaapih264enc (it needs its plugin and a working /dev/dri render node); "
+                           "the software H.264 encoder"));
 
     first->close();
     first.reset();
@@ -293,6 +297,7 @@ TEST_F(WebrtcbinSessionTest, Vp8IsTheDeploymentsFallbackEncoder)
         EXPECT_TRUE(offer->sdp.contains("VP8/90000")) << offer->sdp.toStdString();
         EXPECT_EQ(liveElements().value("vp8enc"), 1);
         EXPECT_EQ(liveElements().value("x264enc"), 0);
+        EXPECT_TRUE(consoleHas("video encoder --- vp8enc: \"videoEncoder\" is \"vp8\""));
         TuningTarget target{rtc->peerConnection(), {{0, scene.monitorList()[0].toMap()}}, {0}};
         zarvo::test::run(changeMaxBitrate(target, "1.5"));
         EXPECT_FALSE(consoleHas("changeMaxBitrate-成功 --- false"));
