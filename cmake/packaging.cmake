@@ -101,8 +101,10 @@ string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS
 # What the agent uses when it is there: systemd runs the service and its logind names the desktop
 # session (asked on the system bus), xdg-open opens the browser, gsettings switches the desktop's visual
 # effects; a CJK font shows the window's Chinese text. Without them those features fail with a clear
-# error (or the text falls back to boxes), so they are recommended, not required.
-string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS systemd xdg-utils libglib2.0-bin fonts-noto-cjk)
+# error (or the text falls back to boxes), so they are recommended, not required. gstreamer1.0-vaapi
+# brings vaapih264enc, the hardware encoder taken where plugins-bad's vah264enc is missing or unusable
+# (x264 otherwise); the VA driver itself comes with libva2's own recommendation.
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS systemd xdg-utils libglib2.0-bin fonts-noto-cjk gstreamer1.0-vaapi)
 # debhelper's systemd snippets: enable and start on install, stop on removal, forget on purge.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${ZARVO_PACKAGING_BINARY}/postinst ${ZARVO_PACKAGING_SOURCE}/prerm ${ZARVO_PACKAGING_SOURCE}/postrm)
