@@ -18,7 +18,7 @@ constexpr char kServicePath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/b
 
 }  // namespace
 
-AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage)
+AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, const Json &extraSettings)
     : m_portArgument(QStringLiteral("--wsPort=%1").arg(freeTcpPort()))
 {
     m_service.clearEnvironment();
@@ -26,7 +26,7 @@ AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage)
     // systemd's id of this run of the unit: 128 random bits as hex digits.
     m_service.setEnv(QStringLiteral("INVOCATION_ID"), QUuid::createUuid().toString(QUuid::Id128));
     m_service.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
-    m_service.setEnv(QStringLiteral("ZARVODESK_DEPLOYMENT_FILE"), writeDeploymentFile(stage));
+    m_service.setEnv(QStringLiteral("ZARVODESK_DEPLOYMENT_FILE"), writeDeploymentFile(stage, extraSettings));
     m_service.setEnv(QStringLiteral("ZARVODESK_ICE_ADDRESSES"), QStringLiteral("127.0.0.1"));
     m_service.start({m_portArgument});
 }
@@ -38,7 +38,7 @@ AgentDevice::~AgentDevice()
     AgentProcess::killAllWithArgument(m_portArgument);
 }
 
-QString AgentDevice::writeDeploymentFile(const MediaStage &stage)
+QString AgentDevice::writeDeploymentFile(const MediaStage &stage, const Json &extraSettings)
 {
     QString path = m_deployment.path() + QStringLiteral("/deployment.json");
     QFile file(path);
@@ -46,15 +46,16 @@ QString AgentDevice::writeDeploymentFile(const MediaStage &stage)
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return {};
     // The local service plays the API host: its UDP side channel and its picture storage too.
-    file.write(QByteArray::fromStdString(Json{{"apiBaseUrl", stage.devserver.apiUrl().toStdString()},
-                                              {"signallingUrl", stage.devserver.signallingUrl().toStdString()},
-                                              {"apiHost", "127.0.0.1"},
-                                              {"udpPort", std::to_string(stage.devserver.udpPort())},
-                                              {"imageCdnHost", stage.devserver.cdnHost().toStdString()},
-                                              {"extraCaFile", stage.devserver.caFile().toStdString()},
-                                              {"signSecret", MediaStage::kSigningSecret},
-                                              {"payloadKey", MediaStage::kPayloadKey}}
-                                             .dump()));
+    Json settings{{"apiBaseUrl", stage.devserver.apiUrl().toStdString()},
+                  {"signallingUrl", stage.devserver.signallingUrl().toStdString()},
+                  {"apiHost", "127.0.0.1"},
+                  {"udpPort", std::to_string(stage.devserver.udpPort())},
+                  {"imageCdnHost", stage.devserver.cdnHost().toStdString()},
+                  {"extraCaFile", stage.devserver.caFile().toStdString()},
+                  {"signSecret", MediaStage::kSigningSecret},
+                  {"payloadKey", MediaStage::kPayloadKey}};
+    settings.update(extraSettings);
+    file.write(QByteArray::fromStdString(settings.dump()));
     return path;
 }
 

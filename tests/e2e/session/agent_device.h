@@ -2,6 +2,7 @@
 
 #include "agent_process.h"
 #include "agent_ui_process.h"
+#include "core/json.h"
 #include "media_stage.h"
 #include "system_bus.h"
 
@@ -15,10 +16,11 @@ namespace zarvo::test {
 // root, an empty environment plus what the unit and the service manager set (a private home,
 // INVOCATION_ID, PATH), the machine's system bus, the stage's local service in a deployment file only
 // root can read, and loopback ICE. It finds the desktop session through logind on that bus and
-// launches its UI process there. Both are stopped with the object.
+// launches its UI process there. Both are stopped with the object. `extraSettings` go into the
+// deployment file beside the stage's (a benchmark's frameTiming, say).
 class AgentDevice {
 public:
-    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage);
+    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage, const Json &extraSettings = Json::object());
     ~AgentDevice();
     AgentDevice(const AgentDevice &) = delete;
     AgentDevice &operator=(const AgentDevice &) = delete;
@@ -36,7 +38,7 @@ public:
     AgentProcess &service() { return m_service; }
 
 private:
-    QString writeDeploymentFile(const rtc::test::MediaStage &stage);
+    QString writeDeploymentFile(const rtc::test::MediaStage &stage, const Json &extraSettings);
 
     QString m_portArgument;
     QTemporaryDir m_deployment;
