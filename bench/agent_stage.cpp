@@ -5,12 +5,14 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace zarvo::bench {
 
 using namespace std::chrono_literals;
 using rtc::test::MediaStage;
 
-AgentStage::AgentStage(int width, int height)
+AgentStage::AgentStage(int width, int height, bool frameTiming)
     : m_media(width, height, false, MediaStage::DeviceSide::Caller), m_height(height)
 {
     if (!m_bus.running() || !m_logind.running()) {
@@ -25,7 +27,8 @@ AgentStage::AgentStage(int width, int height)
                              QString::fromLatin1(MediaStage::kPassword));
     m_logind.addSession(m_media.userDesktop->loginSession(QStringLiteral("c1")));
     m_logind.activate(QStringLiteral("c1"));
-    m_agent = std::make_unique<test::AgentDevice>(m_bus, m_media);
+    m_agent =
+        std::make_unique<test::AgentDevice>(m_bus, m_media, frameTiming ? Json{{"frameTiming", "1"}} : Json::object());
     if (!m_agent->waitUntilOnline())
         m_problem = QStringLiteral("the agent did not come online:\n") + m_agent->output().right(5000);
 }
@@ -50,9 +53,10 @@ int AgentStage::openViewer(const QString &extraQuery)
 
 void AgentStage::closeViewer(int page)
 {
+    const int before = std::max(1, sessionCount());
     browser().eval(page, QStringLiteral("zarvo.leave(); return true;"));
     browser().close(page);
-    test::waitUntil([&] { return sessionCount() == 0; }, 15s);
+    test::waitUntil([&] { return sessionCount() < before; }, 15s);
 }
 
 int AgentStage::sessionCount()

@@ -14,9 +14,10 @@ namespace zarvo::bench {
 // The real agent as a user runs it, for measuring: its service process started as systemd starts
 // it, serving a throw-away user's graphical login of one monitor (width x height) that the scene
 // covers with one coloured area, through the local service, and headless Chromium as the viewer.
+// With `frameTiming` the service logs each video frame's stages ("frame timing" lines in its output).
 class AgentStage {
 public:
-    AgentStage(int width, int height);
+    AgentStage(int width, int height, bool frameTiming = false);
     ~AgentStage();
     AgentStage(const AgentStage &) = delete;
     AgentStage &operator=(const AgentStage &) = delete;
@@ -33,7 +34,7 @@ public:
     // Opens a viewer of screen 0 at the screen's own height, 30 frames/s, the page's default bitrate and
     // codec (plus `extraQuery`), and waits for its picture; answers the page, or -1 (the page closed).
     int openViewer(const QString &extraQuery = {});
-    // Leaves the session and closes the page; waits until the agent lists no session.
+    // Leaves the session and closes the page; waits until the agent lists one session less.
     void closeViewer(int page);
     // The sessions the service publishes in its status file.
     int sessionCount();

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 namespace zarvo::bench {
 
 namespace {
@@ -34,26 +36,25 @@ ChromiumShare::ChromiumShare(const QString &displayName, rtc::test::BrowserDrive
 
 int ChromiumShare::start()
 {
-    m_receivePage = m_viewer.open(pageUrl("receive.html"));
+    const int page = m_viewer.open(pageUrl("receive.html"));
+    m_receivePages.push_back(page);
     const Json offer = m_sharer.eval(m_sharePage, QStringLiteral("return await share.offer(30);"), 30s);
     const Json answer = m_viewer.eval(
-        m_receivePage, QStringLiteral("return await receive.answer(%1);").arg(QString::fromStdString(offer.dump())),
-        30s);
+        page, QStringLiteral("return await receive.answer(%1);").arg(QString::fromStdString(offer.dump())), 30s);
     m_sharer.eval(m_sharePage,
                   QStringLiteral("return await share.accept(%1);").arg(QString::fromStdString(answer.dump())));
-    if (!m_viewer.waitFor(m_receivePage, QStringLiteral("zarvo.frames > 0"), 30s)) {
+    if (!m_viewer.waitFor(page, QStringLiteral("zarvo.frames > 0"), 30s)) {
         stop();
         return -1;
     }
-    return m_receivePage;
+    return page;
 }
 
 void ChromiumShare::stop()
 {
     m_sharer.eval(m_sharePage, QStringLiteral("return share.stop();"));
-    if (m_receivePage >= 0)
-        m_viewer.close(m_receivePage);
-    m_receivePage = -1;
+    for (int page : std::exchange(m_receivePages, {}))
+        m_viewer.close(page);
 }
 
 QList<qint64> ChromiumShare::senderPids() const

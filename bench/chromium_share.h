@@ -16,9 +16,10 @@ public:
     ChromiumShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser);
 
     bool running() const { return m_sharer.running(); }
-    // Starts sharing and opens the receiving page; answers it once frames show, or -1 (sharing stopped).
+    // Opens one more receiving page, over a peer connection of its own (the first starts sharing);
+    // answers it once frames show, or -1 (sharing stopped).
     int start();
-    // Stops sharing and closes the receiving page.
+    // Stops sharing and closes the receiving pages.
     void stop();
     // The sharing browser's processes.
     QList<qint64> senderPids() const;
@@ -28,7 +29,7 @@ private:
     rtc::test::BrowserDriver m_sharer;
     rtc::test::BrowserDriver &m_viewer;
     int m_sharePage = -1;
-    int m_receivePage = -1;
+    QList<int> m_receivePages;
 };
 
 }  // namespace zarvo::bench

@@ -44,7 +44,7 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
     test::pumpEvents(std::chrono::milliseconds(int(kLongestMs) / 2));
     const Json seen = browser.eval(page, QStringLiteral("zarvo.sampleColours(false); return zarvo.colourChanges;"));
 
-    FlipLatencies result{int(flips.size()), {}};
+    FlipLatencies result{int(flips.size()), {}, {}};
     for (const auto &[flippedAt, colour] : flips) {
         for (const Json &change : seen) {
             // The pages stamp a picture with the start of the display frame that paints it; it is on the
@@ -54,6 +54,7 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
                 continue;
             if (rtc::test::colourDistance(rtc::test::colourOf(toQString(change.at("colour"))), colour) < kSameColour) {
                 result.latencies.push_back(shownAt - flippedAt);
+                result.seen.push_back({flippedAt, shownAt, change.value("times", Json())});
                 break;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser_driver.h"
+#include "core/json.h"
 #include "desktop_scene.h"
 
 #include <vector>
@@ -9,10 +10,17 @@ namespace zarvo::bench {
 
 // Glass-to-glass latency by colour changes: the scene's area takes a new colour at recorded
 // wall-clock times, and a receiving page notes when a shown frame first has it. Any page that has
-// zarvo.sampleColours(on) and zarvo.colourChanges ([{colour: 'rrggbb', shownAt: ms since the epoch}]).
+// zarvo.sampleColours(on) and zarvo.colourChanges ([{colour: 'rrggbb', shownAt: ms since the epoch,
+// times: the frame's times (frame_colour.js)}]).
+struct SeenFlip {
+    double changedAt;  // ms since the epoch
+    double shownAt;
+    Json times;  // the page's times of the frame that first showed the change
+};
 struct FlipLatencies {
     int flips = 0;
     std::vector<double> latencies;  // ms, one for each change that was seen
+    std::vector<SeenFlip> seen;
 };
 FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page,
                                  int count);

@@ -1,6 +1,7 @@
 // Throughput of the command path with the fake platform (Google Benchmark): viewer commands through
 // the dispatcher's handleMsg into the native side, and the signing and JSON encoding of one API
 // request. The figures go into the report as well as the console.
+#include "bench_main.h"
 #include "bench_report.h"
 #include "core/log.h"
 #include "dispatch_fixture.h"
@@ -8,11 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -74,9 +72,8 @@ public:
     Json figures = Json::object();
 };
 
-int run(int argc, char **argv)
+int run(int &argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -86,15 +83,7 @@ int run(int argc, char **argv)
 
 }  // namespace
 
-// A failure the run did not expect is reported, not left to terminate().
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "dispatch benchmark failed: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "dispatch benchmark failed: unknown exception\n");
-    }
-    return 1;
+    return zarvo::bench::runBenchmark("dispatch", argc, argv, run);
 }

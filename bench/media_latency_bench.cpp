@@ -1,26 +1,30 @@
 // Glass-to-glass latency and sender CPU of the agent at 1280x720 and 1920x1080, 30 frames/s, the
 // viewer page's default codec and bitrate, against two baselines on the same screen and the same
-// headless Chromium: Chromium itself sharing the screen over WebRTC, and x11vnc with noVNC. The
-// setups take turns in blocks; each block measures colour changes, then the sender's CPU with the
-// screen still and with full motion. With the argument "smoke": a few changes to the agent alone, a
-// check that the measurement still runs. Reports only; exits non-zero only when it cannot measure.
+// headless Chromium: Chromium itself sharing the screen over WebRTC, and x11vnc with noVNC. First the
+// latency: the setups take turns in blocks of colour changes, the agent logging each frame's stages,
+// which are joined with the viewer's times of the frames. Then the sender's CPU, on an agent that logs
+// nothing extra: the screen still, typing and in full motion, with 1, 2 and 4 receiving pages at
+// 1280x720 (1 at 1920x1080). With the argument "smoke": a few changes to the agent alone, a check that
+// the measurement and its stage breakdown still run. Reports only; exits non-zero only when it cannot
+// measure.
 #include "agent_stage.h"
+#include "bench_main.h"
 #include "bench_report.h"
 #include "chromium_share.h"
 #include "colour_flips.h"
-#include "core/log.h"
 #include "figures.h"
+#include "frame_stages.h"
 #include "motion_painter.h"
 #include "process_usage.h"
 #include "vnc_share.h"
 #include "wait.h"
 
-#include <QCoreApplication>
+#include <QSize>
 
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -31,130 +35,230 @@ using namespace zarvo::bench;
 constexpr int kBlocks = 3;
 constexpr int kChangesPerBlock = 40;
 constexpr auto kCpuWindow = 3s;
+// Motion runs this long before its CPU window, so that the window sees it at its pace.
+constexpr auto kMotionLeadIn = 500ms;
+// Typing: a line of a text field, changing like keystrokes.
+constexpr QRect kTypingArea(100, 100, 200, 30);
+constexpr auto kTypingInterval = 150ms;
 
 // One way of getting the screen to the viewer's browser.
 struct Setup {
     std::string name;
-    std::function<int()> start;  // answers the receiving page, or -1
-    std::function<void()> stop;
+    std::function<int()> open;   // one more receiving page, or -1
+    std::function<void()> stop;  // closes every page
     std::function<QList<qint64>()> senderPids;
-    QString framesShown;  // an expression in the page: frames shown so far (empty: not counted)
+    QString framesShown;  // an expression in a page: frames shown so far (empty: not counted)
+};
+
+// The agent and both baselines on one screen of width x height, ready to open receiving pages.
+class Stand {
+public:
+    Stand(int width, int height, bool frameTiming) : stage(width, height, frameTiming)
+    {
+        if (!stage.problem().isEmpty()) {
+            problem = stage.problem();
+            return;
+        }
+        const QString display = stage.media().displayName();
+        chromium.emplace(display, stage.browser());
+        vnc.emplace(display, stage.browser());
+        if (!chromium->running() || !vnc->problem().isEmpty()) {
+            problem = QStringLiteral("the baselines: ") + vnc->problem() + QLatin1Char(' ') + chromium->log();
+            return;
+        }
+        setups = {
+            {"agent",
+             [this] {
+                 const int page = stage.openViewer();
+                 if (page >= 0)
+                     agentPages.push_back(page);
+                 return page;
+             },
+             [this] {
+                 for (int page : std::exchange(agentPages, {}))
+                     stage.closeViewer(page);
+             },
+             [this] { return QList<qint64>{stage.servicePid()}; },
+             QStringLiteral("Object.values(zarvo.screens)[0].frames")},
+            {"chromium", [this] { return chromium->start(); }, [this] { chromium->stop(); },
+             [this] { return chromium->senderPids(); }, QStringLiteral("zarvo.frames")},
+            {"x11vnc", [this] { return vnc->start(); }, [this] { vnc->stop(); },
+             [this] { return QList<qint64>{vnc->senderPid()}; }, QString()},
+        };
+    }
+    Stand(const Stand &) = delete;
+    Stand &operator=(const Stand &) = delete;
+
+    AgentStage stage;
+    std::optional<ChromiumShare> chromium;
+    std::optional<VncShare> vnc;
+    std::vector<int> agentPages;
+    std::vector<Setup> setups;
+    QString problem;
 };
 
 struct Tally {
     int failedBlocks = 0;
     int flips = 0;
     std::vector<double> latencies;
-    std::vector<double> cpuStill;
-    std::vector<double> cpuMotion;
-    std::vector<double> motionFps;
+    FrameStages stages;
 };
+
+// The latency blocks of one size: figures per setup, or nothing when the stand cannot be set up.
+std::optional<Json> measureLatency(int width, int height)
+{
+    Stand stand(width, height, true);
+    if (!stand.problem.isEmpty()) {
+        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stand.problem));
+        return std::nullopt;
+    }
+    std::map<std::string, Tally> tallies;
+    for (int block = 0; block < kBlocks; ++block) {
+        for (const Setup &setup : stand.setups) {
+            Tally &tally = tallies[setup.name];
+            // The agent's lines of this block's session alone.
+            const qsizetype logFrom = stand.stage.agent().output().size();
+            const int page = setup.open();
+            if (page < 0) {
+                std::fprintf(stderr, "%s shows no picture\n", setup.name.c_str());
+                ++tally.failedBlocks;
+                continue;
+            }
+            const FlipLatencies flips =
+                measureColourFlips(stand.stage.scene(), stand.stage.browser(), page, kChangesPerBlock);
+            setup.stop();
+            tally.flips += flips.flips;
+            tally.latencies.insert(tally.latencies.end(), flips.latencies.begin(), flips.latencies.end());
+            if (setup.name == "agent")
+                tally.stages.addAgentSession(stand.stage.agent().output().mid(logFrom), flips.seen);
+            else
+                tally.stages.addViewerOnly(flips.seen);
+        }
+    }
+    Json figures = Json::object();
+    for (const auto &[name, tally] : tallies)
+        figures[name] = Json{{"failedBlocks", tally.failedBlocks},
+                             {"changes", tally.flips},
+                             {"latencyMs", summarize(tally.latencies)},
+                             {"stagesMs", tally.stages.figures()}};
+    return figures;
+}
 
 double percentOfCore(const CpuWindow &window)
 {
     return rounded(100 * window.coresUsed());
 }
 
-// One block of a setup: colour changes, then the CPU with the screen still and in full motion. False
-// when the setup showed no picture.
-bool measureBlock(AgentStage &stage, MotionPainter &motion, const Setup &setup, Tally &tally)
+// The sender's CPU with the pages open now: the screen still, typing, in full motion (and the frames/s
+// the first page showed meanwhile).
+Json cpuWindows(const Setup &setup, AgentStage &stage, int firstPage, MotionPainter &typing, MotionPainter &motion)
 {
-    const int page = setup.start();
-    if (page < 0) {
-        std::fprintf(stderr, "%s shows no picture\n", setup.name.c_str());
-        return false;
-    }
-    const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, kChangesPerBlock);
-    tally.flips += flips.flips;
-    tally.latencies.insert(tally.latencies.end(), flips.latencies.begin(), flips.latencies.end());
-
+    Json figures;
     const CpuWindow still(setup.senderPids());
     test::pumpEvents(kCpuWindow);
-    tally.cpuStill.push_back(percentOfCore(still));
+    figures["still"] = percentOfCore(still);
+
+    typing.start();
+    test::pumpEvents(kMotionLeadIn);
+    const CpuWindow typed(setup.senderPids());
+    test::pumpEvents(kCpuWindow);
+    figures["typing"] = percentOfCore(typed);
+    typing.stop();
 
     const auto framesShown = [&] {
-        return setup.framesShown.isEmpty()
-                   ? 0.0
-                   : stage.browser().eval(page, QStringLiteral("return %1;").arg(setup.framesShown)).get<double>();
+        return stage.browser().eval(firstPage, QStringLiteral("return %1;").arg(setup.framesShown)).get<double>();
     };
     motion.start();
-    test::pumpEvents(500ms);
-    const double framesBefore = framesShown();
-    const double motionStarted = nowMs();
+    test::pumpEvents(kMotionLeadIn);
+    const double framesBefore = setup.framesShown.isEmpty() ? 0 : framesShown();
+    const double started = nowMs();
     const CpuWindow moving(setup.senderPids());
     test::pumpEvents(kCpuWindow);
-    tally.cpuMotion.push_back(percentOfCore(moving));
-    if (!setup.framesShown.isEmpty())
-        tally.motionFps.push_back(rounded((framesShown() - framesBefore) * 1000 / (nowMs() - motionStarted)));
+    figures["motion"] = percentOfCore(moving);
+    figures["motionFps"] = setup.framesShown.isEmpty()
+                               ? Json()
+                               : Json(rounded((framesShown() - framesBefore) * 1000 / (nowMs() - started)));
     motion.stop();
-    setup.stop();
-    return true;
+    return figures;
 }
 
-Json averageOf(const std::vector<double> &values)
+// What each receiving page past the first costs: (CPU with n - CPU with 1) / (n - 1).
+Json extraControllerCost(const Json &cpu)
 {
-    if (values.empty())
-        return nullptr;
-    double sum = 0;
-    for (double value : values)
-        sum += value;
-    return rounded(sum / double(values.size()));
+    Json cost = Json::object();
+    const Json one = cpu.value("1", Json());
+    for (const auto &[count, figures] : cpu.items()) {
+        const int n = std::stoi(count);
+        if (n < 2 || figures.is_null() || one.is_null())
+            continue;
+        for (const char *load : {"still", "typing", "motion"})
+            cost[count][load] = rounded((figures[load].get<double>() - one[load].get<double>()) / (n - 1));
+    }
+    return cost;
 }
 
-Json figuresOf(const Tally &tally)
+// Opens one more receiving page of a setup, a second time if the first shows nothing (a busy machine
+// can keep a page's first picture back); -1 when neither shows a picture.
+int openPage(const Setup &setup, std::size_t opened)
 {
-    return Json{{"failedBlocks", tally.failedBlocks},      {"changes", tally.flips},
-                {"latencyMs", summarize(tally.latencies)}, {"cpuStillPercent", averageOf(tally.cpuStill)},
-                {"cpuStillPerBlock", tally.cpuStill},      {"cpuMotionPercent", averageOf(tally.cpuMotion)},
-                {"cpuMotionPerBlock", tally.cpuMotion},    {"motionFramesPerSecond", tally.motionFps}};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int page = setup.open();
+        if (page >= 0)
+            return page;
+        std::fprintf(stderr, "%s shows no picture on page %zu\n", setup.name.c_str(), opened + 1);
+    }
+    return -1;
 }
 
-std::optional<Json> measureSize(int width, int height)
+// The CPU of each setup with `counts` receiving pages (null from a count whose page shows no picture
+// on), or nothing when the stand cannot be set up.
+std::optional<Json> measureCpu(int width, int height, const std::vector<int> &counts)
 {
-    AgentStage stage(width, height);
-    if (!stage.problem().isEmpty()) {
-        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
+    Stand stand(width, height, false);
+    if (!stand.problem.isEmpty()) {
+        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stand.problem));
         return std::nullopt;
     }
-    const QString display = stage.media().displayName();
+    const QString display = stand.stage.media().displayName();
+    MotionPainter typing(display, kTypingArea, kTypingInterval);
     MotionPainter motion(display);
-    ChromiumShare chromium(display, stage.browser());
-    VncShare vnc(display, stage.browser());
-    if (!motion.ok() || !chromium.running() || !vnc.problem().isEmpty()) {
-        std::fprintf(stderr, "cannot set up the baselines: %s %s\n", qPrintable(vnc.problem()),
-                     qPrintable(chromium.log()));
+    if (!typing.ok() || !motion.ok())
         return std::nullopt;
-    }
-    int agentPage = -1;
-    const std::vector<Setup> setups{
-        {"agent", [&] { return agentPage = stage.openViewer(); }, [&] { stage.closeViewer(agentPage); },
-         [&] { return QList<qint64>{stage.servicePid()}; }, QStringLiteral("Object.values(zarvo.screens)[0].frames")},
-        {"chromium", [&] { return chromium.start(); }, [&] { chromium.stop(); }, [&] { return chromium.senderPids(); },
-         QStringLiteral("zarvo.frames")},
-        {"x11vnc", [&] { return vnc.start(); }, [&] { vnc.stop(); }, [&] { return QList<qint64>{vnc.senderPid()}; },
-         QString()},
-    };
-    std::map<std::string, Tally> tallies;
-    for (int block = 0; block < kBlocks; ++block) {
-        for (const Setup &setup : setups) {
-            if (!measureBlock(stage, motion, setup, tallies[setup.name]))
-                ++tallies[setup.name].failedBlocks;
-        }
-    }
     Json figures = Json::object();
-    for (const Setup &setup : setups)
-        figures[setup.name] = figuresOf(tallies[setup.name]);
-    const auto p50 = [&](const std::string &name) { return figures[name]["latencyMs"]["p50"]; };
+    for (const Setup &setup : stand.setups) {
+        Json cpu = Json::object();
+        std::vector<int> pages;
+        for (int count : counts) {
+            while (int(pages.size()) < count && (pages.empty() || pages.back() >= 0))
+                pages.push_back(openPage(setup, pages.size()));
+            cpu[std::to_string(count)] =
+                pages.back() >= 0 ? cpuWindows(setup, stand.stage, pages.front(), typing, motion) : Json();
+        }
+        setup.stop();
+        figures[setup.name] = Json{{"cpu", cpu}, {"extraControllerCost", extraControllerCost(cpu)}};
+    }
+    return figures;
+}
+
+std::optional<Json> measureSize(int width, int height, const std::vector<int> &counts)
+{
+    std::optional<Json> figures = measureLatency(width, height);
+    const std::optional<Json> cpu = figures ? measureCpu(width, height, counts) : std::nullopt;
+    if (!cpu)
+        return std::nullopt;
+    for (const auto &[name, setupCpu] : cpu->items())
+        (*figures)[name].update(setupCpu);
+    const auto p50 = [&](const std::string &name) { return (*figures)[name]["latencyMs"]["p50"]; };
     for (const char *baseline : {"chromium", "x11vnc"}) {
         if (p50("agent").is_number() && p50(baseline).is_number() && p50(baseline).get<double>() > 0)
-            figures["agentOver"][baseline] = rounded(p50("agent").get<double>() / p50(baseline).get<double>(), 2);
+            (*figures)["agentOver"][baseline] = rounded(p50("agent").get<double>() / p50(baseline).get<double>(), 2);
     }
     return figures;
 }
 
 int smoke()
 {
-    AgentStage stage(1280, 720);
+    AgentStage stage(1280, 720, true);
     if (!stage.problem().isEmpty()) {
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
         return 1;
@@ -166,44 +270,50 @@ int smoke()
     }
     const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, 8);
     stage.closeViewer(page);
-    std::printf("agent 1280x720@30: %zu of %d colour changes seen, latency %s ms\n", flips.latencies.size(),
-                flips.flips, summarize(flips.latencies).dump().c_str());
-    return flips.latencies.empty() ? 1 : 0;
+    FrameStages stages;
+    stages.addAgentSession(stage.agent().output(), flips.seen);
+    const Json breakdown = stages.figures();
+    std::printf("agent 1280x720@30: %zu of %d colour changes seen, latency %s ms\nstages: %s\n", flips.latencies.size(),
+                flips.flips, summarize(flips.latencies).dump().c_str(), breakdown.dump().c_str());
+    // The breakdown must keep joining the agent's frame timing with what the viewer saw.
+    return flips.latencies.empty() || breakdown["joined"] == 0 ? 1 : 0;
 }
 
-int run(int argc, char **argv)
+int run(int &argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    setConsoleSink([](const QString &) {});  // the session traces would drown the figures
     if (argc > 1 && QByteArray(argv[1]) == "smoke")
         return smoke();
-    Json report{{"blocks", kBlocks}, {"changesPerBlock", kChangesPerBlock}, {"frameRate", 30}};
-    for (const auto &[width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-        const std::optional<Json> figures = measureSize(width, height);
+    Json report{
+        {"blocks", kBlocks},
+        {"changesPerBlock", kChangesPerBlock},
+        {"frameRate", 30},
+        {"cpuWindowSeconds", std::chrono::seconds(kCpuWindow).count()},
+        {"typing",
+         {{"width", kTypingArea.width()}, {"height", kTypingArea.height()}, {"intervalMs", kTypingInterval.count()}}}};
+    const std::vector<std::pair<QSize, std::vector<int>>> sizes{{QSize(1280, 720), {1, 2, 4}},
+                                                                {QSize(1920, 1080), {1}}};
+    for (const auto &[size, counts] : sizes) {
+        const std::optional<Json> figures = measureSize(size.width(), size.height(), counts);
         if (!figures)
             return 1;
-        report["sizes"][QStringLiteral("%1x%2").arg(width).arg(height).toStdString()] = *figures;
+        report["sizes"][QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString()] = *figures;
     }
-    // A setup that showed no picture in a block leaves its figures short: the run reports, then fails.
+    // A setup that showed no picture in a block or on a page leaves its figures short: the run
+    // reports, then fails.
     bool complete = true;
     for (const auto &[size, setups] : report["sizes"].items()) {
-        for (const auto &[name, figures] : setups.items())
+        for (const auto &[name, figures] : setups.items()) {
             complete = complete && figures.value("failedBlocks", 0) == 0;
+            for (const auto &[count, cpu] : figures.value("cpu", Json::object()).items())
+                complete = complete && !cpu.is_null();
+        }
     }
     return writeSection(QStringLiteral("media_latency"), report) && complete ? 0 : 1;
 }
 
 }  // namespace
 
-// A failure the run did not expect is reported, not left to terminate().
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "media latency benchmark failed: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "media latency benchmark failed: unknown exception\n");
-    }
-    return 1;
+    return runBenchmark("media latency", argc, argv, run);
 }

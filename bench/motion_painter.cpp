@@ -26,18 +26,22 @@ struct MotionPainter::X {
     int height = 0;
 };
 
-MotionPainter::MotionPainter(const QString &displayName) : m_x(std::make_unique<X>())
+MotionPainter::MotionPainter(const QString &displayName, QRect area, std::chrono::milliseconds interval)
+    : m_x(std::make_unique<X>())
 {
     Display *display = m_x->display = XOpenDisplay(displayName.toLocal8Bit().constData());
     if (!display)
         return;
     const int screen = DefaultScreen(display);
-    m_x->width = DisplayWidth(display, screen);
-    m_x->height = DisplayHeight(display, screen);
+    if (area.isEmpty())
+        area = QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+    m_x->width = area.width();
+    m_x->height = area.height();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    m_x->window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, unsigned(m_x->width), unsigned(m_x->height),
-                                0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    m_x->window = XCreateWindow(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(m_x->width),
+                                unsigned(m_x->height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect, &attributes);
     m_x->gc = XCreateGC(display, m_x->window, 0, nullptr);
     const int noiseWidth = m_x->width + kTravel;
     m_x->noise = XCreatePixmap(display, m_x->window, unsigned(noiseWidth), unsigned(m_x->height),
@@ -51,7 +55,7 @@ MotionPainter::MotionPainter(const QString &displayName) : m_x(std::make_unique<
     XDestroyImage(image);
     XSync(display, False);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(33);
+    m_timer.setInterval(interval);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { paint(); });
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace zarvo::bench {
 
-// Full motion on an X display: while running, a window over the whole screen shows noise that moves at
-// 30 frames/s (a server-side copy from a noise pixmap, so this process does next to nothing). Stopped,
-// the window is gone and what was under it shows again.
+// Motion on an X display: while running, a window over `area` (empty: the whole screen) shows noise
+// that moves every `interval` (a server-side copy from a noise pixmap, so this process does next to
+// nothing). Full motion is the whole screen at 30 frames/s; typing, a line's worth a few times a
+// second. Stopped, the window is gone and what was under it shows again.
 class MotionPainter {
 public:
-    explicit MotionPainter(const QString &displayName);
+    explicit MotionPainter(const QString &displayName, QRect area = {},
+                           std::chrono::milliseconds interval = std::chrono::milliseconds(33));
     ~MotionPainter();
     MotionPainter(const MotionPainter &) = delete;
     MotionPainter &operator=(const MotionPainter &) = delete;

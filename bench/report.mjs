@@ -70,35 +70,91 @@ lines.push(
 
 const media = sections.media_latency;
 const SETUPS = { agent: 'this agent', chromium: 'Chromium sharing the screen', x11vnc: 'x11vnc + noVNC' };
+const STAGES = {
+  changeSeen: 'X change → seen (damage)',
+  grabbed: 'seen → grabbed (frame pacing, XShm grab)',
+  converted: 'grabbed → converted (I420)',
+  queued: 'converted → into the encoder',
+  encoded: 'encode',
+  sent: 'encoded → last packet to webrtcbin',
+  network: 'last packet to webrtcbin → received (webrtcbin, loopback, browser)',
+  toReceived: 'X change → received (capture, encode, network)',
+  jitterBuffer: 'received → presented, less decode (jitter buffer)',
+  decode: 'decode',
+  display: 'presented → shown (end of its display frame)',
+};
+const LOADS = ['still', 'typing', 'motion'];
+const setupsOf = (setups) => Object.entries(setups).filter(([name]) => SETUPS[name]);
 if (media) {
-  lines.push('## Glass-to-glass latency and sender CPU', '');
+  lines.push('## Glass-to-glass latency', '');
   lines.push(
-    `${media.blocks} alternating blocks of ${media.changesPerBlock} colour changes per setup, ${media.frameRate} frames/s; ` +
-      'CPU in % of one core (user + system of the sending processes), screen still and in full motion.',
+    `${media.blocks} alternating blocks of ${media.changesPerBlock} colour changes per setup, ${media.frameRate} frames/s.`,
     '',
   );
   const rows = [];
   for (const [size, setups] of Object.entries(media.sizes)) {
-    for (const [name, figures] of Object.entries(setups)) {
-      if (!SETUPS[name]) continue;
+    for (const [name, figures] of setupsOf(setups)) {
       const latency = figures.latencyMs;
       rows.push([
         size,
         SETUPS[name],
         `${cell(latency.p50)} / ${cell(latency.p95)}`,
         `${latency.count} of ${figures.changes}`,
-        cell(figures.cpuStillPercent, ' %'),
-        cell(figures.cpuMotionPercent, ' %'),
-        figures.motionFramesPerSecond.length ? figures.motionFramesPerSecond.join(', ') : '–',
         name === 'agent' ? '' : cell(setups.agentOver?.[name]),
       ]);
     }
   }
+  lines.push(table(['size', 'setup', 'p50 / p95 ms', 'seen', 'agent p50 ÷ this'], rows), '');
+
+  lines.push('### Where the time goes', '');
   lines.push(
-    table(
-      ['size', 'setup', 'p50 / p95 ms', 'seen', 'CPU still', 'CPU motion', 'frames/s in motion', 'agent p50 ÷ this'],
-      rows,
-    ),
+    'Per stage, p50 / p95 ms over the changes whose frame could be joined (the agent: its "frame timing" lines ' +
+      "with the viewer's times of the same frame, found by its RTP time stamp; Chromium: the viewer's times only). " +
+      'Percentiles of the stages do not add up to those of the whole.',
+    '',
+  );
+  for (const [size, setups] of Object.entries(media.sizes)) {
+    const joined = setupsOf(setups).filter(([, figures]) => figures.stagesMs?.joined > 0);
+    if (!joined.length) continue;
+    const stagesOf = (figures) => Object.fromEntries(figures.stagesMs.stages.map((stage) => [stage.stage, stage]));
+    const byName = joined.map(([name, figures]) => [name, stagesOf(figures)]);
+    const stageRows = Object.entries(STAGES)
+      .filter(([key]) => byName.some(([, stages]) => stages[key]))
+      .map(([key, label]) => [
+        label,
+        ...byName.map(([, stages]) => (stages[key] ? `${stages[key].p50} / ${stages[key].p95}` : '')),
+      ]);
+    stageRows.push([
+      'changes joined',
+      ...joined.map(([, figures]) => `${figures.stagesMs.joined} of ${figures.latencyMs.count}`),
+    ]);
+    lines.push(`${size}:`, '', table(['stage', ...joined.map(([name]) => SETUPS[name])], stageRows), '');
+  }
+
+  lines.push('## Sender CPU', '');
+  lines.push(
+    `In % of one core (user + system of the sending processes) over ${media.cpuWindowSeconds} s windows, with 1, 2 ` +
+      `or 4 receiving pages: the screen still; typing (a ${media.typing.width}x${media.typing.height} area ` +
+      `changing every ${media.typing.intervalMs} ms); full motion (the whole screen, moving noise at 30 frames/s). ` +
+      'Frames/s: what the first page showed in full motion.',
+    '',
+  );
+  const cpuRows = [];
+  const costRows = [];
+  for (const [size, setups] of Object.entries(media.sizes)) {
+    for (const [name, figures] of setupsOf(setups)) {
+      for (const [count, cpu] of Object.entries(figures.cpu ?? {}))
+        cpuRows.push([size, SETUPS[name], count, ...LOADS.map((load) => cell(cpu[load], ' %')), cell(cpu.motionFps)]);
+      for (const [count, cost] of Object.entries(figures.extraControllerCost ?? {}))
+        costRows.push([size, SETUPS[name], `1 → ${count}`, ...LOADS.map((load) => cell(cost[load], ' %'))]);
+    }
+  }
+  lines.push(
+    table(['size', 'setup', 'pages', 'still', 'typing', 'motion', 'frames/s in motion'], cpuRows),
+    '',
+    'Each extra receiving page costs (CPU with n − CPU with 1) ÷ (n − 1):',
+    '',
+    table(['size', 'setup', 'pages', 'still', 'typing', 'motion'], costRows),
     '',
   );
 }
@@ -191,8 +247,9 @@ const targets = [
   ['720p30 p50 ≤ 0.6 × Chromium', media?.sizes['1280x720']?.agentOver?.chromium, 0.6, ' ×'],
   ['720p30 p50 ≤ 0.7 × x11vnc + noVNC', media?.sizes['1280x720']?.agentOver?.x11vnc, 0.7, ' ×'],
   ['1080p30 latency p50 ≤ 40 ms', agentAt('1920x1080')?.latencyMs.p50, 40, ' ms'],
-  ['static 1080p ≤ 1.5 % of a core', agentAt('1920x1080')?.cpuStillPercent, 1.5, ' %'],
-  ['full-motion 720p30 ≤ 20 % of a core', agentAt('1280x720')?.cpuMotionPercent, 20, ' %'],
+  ['static 1080p ≤ 1.5 % of a core', agentAt('1920x1080')?.cpu?.['1']?.still, 1.5, ' %'],
+  ['typing (1080p) ≤ 8 % of a core', agentAt('1920x1080')?.cpu?.['1']?.typing, 8, ' %'],
+  ['full-motion 720p30 ≤ 20 % of a core', agentAt('1280x720')?.cpu?.['1']?.motion, 20, ' %'],
   ['input p50 ≤ 2 ms', input?.latencyMs.p50, 2, ' ms'],
   ['input p99 ≤ 10 ms', input?.latencyMs.p99, 10, ' ms'],
   ['received ≤ 1.1 × maxBitrate within 2 s', slowestStep, 2000, ' ms'],
@@ -207,6 +264,12 @@ targetRows.push([
       ? 'met'
       : `missed (${Math.round((100000 / commandRate) * 10) / 10} × too slow)`
     : 'not measured',
+]);
+const extraCost = agentAt('1280x720')?.extraControllerCost?.['4']?.motion;
+targetRows.push([
+  'each extra controller costs no more than its own encode',
+  typeof extraCost === 'number' ? `${extraCost} % each (720p motion, 1 → 4 pages)` : '–',
+  'against the encode stage: see the notes',
 ]);
 lines.push('## Targets', '', table(['target', 'this run', ''], targetRows), '');
 

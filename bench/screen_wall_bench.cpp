@@ -5,8 +5,8 @@
 // - the CPU of this process with the whole wall running at a 1 s period ("http" transport to the
 //   local service), against the same process with the wall off.
 // Reports only; exits non-zero only when the measurement cannot run.
+#include "bench_main.h"
 #include "core/controller.h"
-#include "core/log.h"
 #include "deployment_override.h"
 #include "devserver_process.h"
 #include "platform/linux/linux_desktop_channel.h"
@@ -16,7 +16,6 @@
 #include "wait.h"
 #include "xvfb_display.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <vector>
 
 namespace {
@@ -172,10 +170,8 @@ bool measureTheWall(const QString &displayName)
     return measured;
 }
 
-int run(int argc, char **argv)
+int run(int &, char **)
 {
-    QCoreApplication application(argc, argv);
-    setConsoleSink([](const QString &) {});
     // The log file and preferences of this run stay in a folder of its own.
     QTemporaryDir home;
     test::ScopedEnv state("XDG_STATE_HOME", home.path());
@@ -197,15 +193,7 @@ int run(int argc, char **argv)
 
 }  // namespace
 
-// A failure the run did not expect is reported, not left to terminate().
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "screen wall benchmark failed: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "screen wall benchmark failed: unknown exception\n");
-    }
-    return 1;
+    return zarvo::bench::runBenchmark("screen wall", argc, argv, run);
 }

@@ -3,18 +3,15 @@
 // and the service process's resident memory over 100 sessions. Reports only; exits non-zero only
 // when it cannot measure.
 #include "agent_stage.h"
+#include "bench_main.h"
 #include "bench_report.h"
 #include "bitrate_obedience.h"
-#include "core/log.h"
 #include "input_latency.h"
 #include "motion_painter.h"
 #include "session_memory.h"
 #include "test_environment.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
-#include <exception>
 
 namespace {
 
@@ -24,10 +21,8 @@ using namespace zarvo::bench;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-int run(int argc, char **argv)
+int run(int &, char **)
 {
-    QCoreApplication application(argc, argv);
-    setConsoleSink([](const QString &) {});
     // In a sanitizer build, a small quarantine keeps the agent's resident memory close to what it keeps.
     test::ScopedEnv quarantine("ASAN_OPTIONS", QStringLiteral("quarantine_size_mb=8"));
     AgentStage stage(kWidth, kHeight);
@@ -59,15 +54,7 @@ int run(int argc, char **argv)
 
 }  // namespace
 
-// A failure the run did not expect is reported, not left to terminate().
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "session benchmark failed: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "session benchmark failed: unknown exception\n");
-    }
-    return 1;
+    return zarvo::bench::runBenchmark("session", argc, argv, run);
 }

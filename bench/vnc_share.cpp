@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace zarvo::bench {
 
 namespace {
@@ -44,7 +46,9 @@ VncShare::VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerB
     for (const char *folder : {"core", "vendor"})
         QFile::link(QStringLiteral("%1/%2").arg(QLatin1String(kNoVnc), QLatin1String(folder)),
                     m_web.filePath(QLatin1String(folder)));
-    QFile::copy(QStringLiteral(ZARVO_BENCH_PAGES "/vnc.html"), m_web.filePath(QStringLiteral("vnc.html")));
+    for (const char *page : {"vnc.html", "measured_state.js"})
+        QFile::copy(QStringLiteral(ZARVO_BENCH_PAGES "/%1").arg(QLatin1String(page)),
+                    m_web.filePath(QLatin1String(page)));
 
     const quint16 vncPort = test::freeTcpPort();
     m_server.setProcessChannelMode(QProcess::MergedChannels);
@@ -73,20 +77,22 @@ VncShare::~VncShare()
 
 int VncShare::start()
 {
-    m_page = m_viewer.open(QStringLiteral("http://127.0.0.1:%1/vnc.html").arg(m_webPort));
-    m_viewer.eval(m_page, QStringLiteral("return vnc.connect();"));
-    if (!m_viewer.waitFor(m_page, QStringLiteral("zarvo.frames > 0"), 30s)) {
+    const int page = m_viewer.open(QStringLiteral("http://127.0.0.1:%1/vnc.html").arg(m_webPort));
+    m_pages.push_back(page);
+    m_viewer.eval(page, QStringLiteral("return vnc.connect();"));
+    if (!m_viewer.waitFor(page, QStringLiteral("zarvo.frames > 0"), 30s)) {
         stop();
         return -1;
     }
-    return m_page;
+    return page;
 }
 
 void VncShare::stop()
 {
-    m_viewer.eval(m_page, QStringLiteral("return vnc.disconnect();"));
-    m_viewer.close(m_page);
-    m_page = -1;
+    for (int page : std::exchange(m_pages, {})) {
+        m_viewer.eval(page, QStringLiteral("return vnc.disconnect();"));
+        m_viewer.close(page);
+    }
 }
 
 }  // namespace zarvo::bench

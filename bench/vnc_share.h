@@ -2,6 +2,7 @@
 
 #include "browser_driver.h"
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,8 +20,9 @@ public:
 
     // What went wrong while starting x11vnc or websockify (empty when both listen).
     QString problem() const { return m_problem; }
-    // Opens noVNC and connects; answers the page once it shows the screen, or -1 (the page closed).
+    // Opens one more noVNC page and connects; answers it once it shows the screen, or -1 (every page closed).
     int start();
+    // Disconnects and closes every page.
     void stop();
     qint64 senderPid() const { return m_server.processId(); }
 
@@ -30,7 +32,7 @@ private:
     QProcess m_server;
     QProcess m_websockify;
     quint16 m_webPort = 0;
-    int m_page = -1;
+    QList<int> m_pages;
     QString m_problem;
 };
 

@@ -5,7 +5,9 @@
 
 window.frameColours = (() => {
   // Calls onFrame(metadata) for every decoded frame of `video`, and while sampling() is true also
-  // onColour(colour, shownAt) (shownAt in ms since the epoch), in the order the frames were shown.
+  // onColour(colour, shownAt, times) (shownAt in ms since the epoch; times: the frame's RTP time
+  // stamp and when it was received, decoded in how long and handed to the display, as the browser
+  // reports them), in the order the frames were shown.
   function watchFrames(video, { onFrame, sampling, onColour }) {
     let sampled = Promise.resolve();
     const onVideoFrame = (now, metadata) => {
@@ -13,13 +15,25 @@ window.frameColours = (() => {
       onFrame(metadata);
       if (!sampling()) return;
       const shownAt = performance.timeOrigin + now;
+      const times = timesOf(metadata);
       const frame = new VideoFrame(video);
       sampled = sampled
         .then(() => colourOfFrame(frame))
-        .then((colour) => onColour(colour, shownAt))
+        .then((colour) => onColour(colour, shownAt, times))
         .catch((error) => console.error('cannot sample the picture', String(error)));
     };
     video.requestVideoFrameCallback(onVideoFrame);
+  }
+
+  // A received frame's times in ms since the epoch (null where the browser does not say).
+  function timesOf({ rtpTimestamp, receiveTime, processingDuration, presentationTime }) {
+    const since = (time) => (time === undefined ? null : performance.timeOrigin + time);
+    return {
+      rtpTimestamp: rtpTimestamp ?? null,
+      receivedAt: since(receiveTime),
+      decodeMs: processingDuration === undefined ? null : processingDuration * 1000,
+      presentedAt: since(presentationTime),
+    };
   }
 
   // The colour ('rrggbb') of a frame from a 2x2 block; closes the frame. The block is off the middle,

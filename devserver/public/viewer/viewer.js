@@ -246,8 +246,8 @@ function watchScreen(id, video, caption, screen) {
       screen.firstFrameAt ??= Date.now();
     },
     sampling: () => sampling,
-    onColour: (colour, shownAt) => {
-      if (colour !== screen.colour) state.colourChanges.push({ stream: id, colour, shownAt });
+    onColour: (colour, shownAt, times) => {
+      if (colour !== screen.colour) state.colourChanges.push({ stream: id, colour, shownAt, times });
       screen.colour = colour;
     },
   });
