@@ -185,26 +185,6 @@ bool EncoderBranch::dueNow()
     return true;
 }
 
-GstClockTime EncoderBranch::arrivalTime()
-{
-    // The running time of this branch's pipeline now. A frame that comes before the pipeline plays (the
-    // capture sends a new session its first frame at once) has no clock to go by: it is the start, 0.
-    // appsrc's own stamping would give it the clock's absolute time, far ahead of every later frame,
-    // and the encoder would drop those as going back in time.
-    GstClockTime now = 0;
-    if (GstClock *clock = gst_element_get_clock(m_appsrc)) {
-        const GstClockTime absolute = gst_clock_get_time(clock);
-        const GstClockTime base = gst_element_get_base_time(m_appsrc);
-        now = absolute > base ? absolute - base : 0;
-        gst_object_unref(clock);
-    }
-    // Strictly increasing, whatever the clock says.
-    if (m_lastPts != GST_CLOCK_TIME_NONE && now <= m_lastPts)
-        now = m_lastPts + GST_MSECOND;
-    m_lastPts = now;
-    return now;
-}
-
 void EncoderBranch::pushFrame(GstBuffer *buffer, GstCaps *caps)
 {
     if (!m_active || (m_kind == MediaKind::Video && !dueNow()))
@@ -222,7 +202,7 @@ void EncoderBranch::pushFrame(GstBuffer *buffer, GstCaps *caps)
     // for a stamp to come due on its own pipeline's clock.
     GstBuffer *frame = gst_buffer_copy(buffer);
     GST_BUFFER_DTS(frame) = GST_BUFFER_DURATION(frame) = GST_CLOCK_TIME_NONE;
-    GST_BUFFER_PTS(frame) = arrivalTime();
+    GST_BUFFER_PTS(frame) = m_stamps.next(m_appsrc);
     gst_app_src_push_buffer(GST_APP_SRC(m_appsrc), frame);
 }
 

@@ -2,6 +2,7 @@
 
 #include "capture_source.h"
 #include "encoder_chain.h"
+#include "frame_stamps.h"
 #include "media_stream.h"
 #include "rtp_sender.h"
 
@@ -37,7 +38,6 @@ private:
     void pushFrame(GstBuffer *buffer, GstCaps *caps) override;
     int wantedFramerate() const override { return m_framerate.load(); }
     bool dueNow();
-    GstClockTime arrivalTime();
     void apply(const RtpSendParameters &parameters);
     void forwardKeyFrameRequests();
     void linkToWebrtcbin(GstElement *webrtcbin, GstElement *last, const QString &msid, std::function<void()> started);
@@ -64,9 +64,9 @@ private:
     std::atomic<bool> m_active{true};
     std::atomic<int> m_framerate{CaptureSource::kDefaultFramerate};
     std::atomic<bool> m_capsChanged{true};
-    gint64 m_nextFrameDue = 0;                     // streaming thread only
-    GstClockTime m_lastPts = GST_CLOCK_TIME_NONE;  // streaming thread only
-    CapsPtr m_lastCaps;                            // streaming thread only
+    gint64 m_nextFrameDue = 0;  // streaming thread only
+    FrameStamps m_stamps;       // streaming thread only
+    CapsPtr m_lastCaps;         // streaming thread only
 };
 
 }  // namespace zarvo::rtc
