@@ -304,8 +304,9 @@ int run(int &argc, char **argv)
     for (const auto &[size, setups] : report["sizes"].items()) {
         for (const auto &[name, figures] : setups.items()) {
             complete = complete && figures.value("failedBlocks", 0) == 0;
-            for (const auto &[count, cpu] : figures.value("cpu", Json::object()).items())
-                complete = complete && !cpu.is_null();
+            const Json cpu = figures.value("cpu", Json::object());
+            for (const auto &[count, windows] : cpu.items())
+                complete = complete && !windows.is_null();
         }
     }
     return writeSection(QStringLiteral("media_latency"), report) && complete ? 0 : 1;

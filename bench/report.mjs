@@ -255,7 +255,10 @@ const targets = [
   ['received ≤ 1.1 × maxBitrate within 2 s', slowestStep, 2000, ' ms'],
   ['RSS after 100 sessions within 10 % of after the first', memory?.growthPercent, 10, ' %'],
 ];
-const targetRows = targets.map(([name, value, limit, unit]) => [name, cell(value, unit), verdict(value, limit)]);
+// A step that never came within its maximum is "never", not a number of ms.
+const targetRows = targets.map(([name, value, limit, unit]) =>
+  value === Infinity ? [name, 'never', 'missed'] : [name, cell(value, unit), verdict(value, limit)],
+);
 targetRows.push([
   '≥ 100,000 dispatched commands per second',
   cell(commandRate),
