@@ -24,6 +24,8 @@ using rtc::test::BrowserDriver;
 constexpr auto kSilenceRemoval = 15s;
 constexpr qint64 kFirstPictureMs = 2000;
 constexpr qint64 kViewerToldMs = 1000;
+// Qt's pool keeps an idle thread 30 s, GLib's 15 s.
+constexpr auto kPoolThreadIdle = 45s;
 
 class SessionEndTest : public test::AgentSessionTest {
 protected:
@@ -209,12 +211,19 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
     // libnice's complaint about an agent dropped while it still held relays on the TURN server.
     EXPECT_EQ(device->countInOutput("alive TURN refreshes"), 0);
     const test::ProcessFootprint fifth = footprints[5];
-    const test::ProcessFootprint last = footprints[kSessions];
+    test::ProcessFootprint last = footprints[kSessions];
     EXPECT_LE(last.residentKiB, fifth.residentKiB * 115 / 100)
         << fifth.text().toStdString() << " / " << last.text().toStdString();
-    // Idle again: the threads and files of the sessions and the capture are gone.
-    EXPECT_EQ(last.threads, fifth.threads);
-    EXPECT_EQ(last.openFiles, fifth.openFiles);
+    // Idle again: the threads and files of the sessions and the capture are gone. A pool's idle thread
+    // (GLib's, Qt's) ends some seconds after its last task, so the counts get time to come back.
+    test::waitUntil(
+        [&] {
+            last = test::footprintOf(agentPid());
+            return last.threads <= fifth.threads && last.openFiles <= fifth.openFiles;
+        },
+        kPoolThreadIdle);
+    EXPECT_LE(last.threads, fifth.threads) << fifth.text().toStdString() << " / " << last.text().toStdString();
+    EXPECT_LE(last.openFiles, fifth.openFiles) << fifth.text().toStdString() << " / " << last.text().toStdString();
 }
 
 // The agent closes the viewer's channels and then the connection, so the viewer sees its session
