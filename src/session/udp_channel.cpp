@@ -195,19 +195,23 @@ void UdpChannel::readDatagrams()
     const auto alive = m_lifetime.token();
     while (alive && m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
         const qint64 size = m_udpSocket->pendingDatagramSize();
-        const QNetworkDatagram datagram = m_udpSocket->receiveDatagram(std::min(size, kMaxDatagramBytes));
-        if (!fromServer(datagram)) {
-            dropForeign(datagram);
-            continue;
-        }
-        if (size > kMaxDatagramBytes) {
-            zarvoPrint(QStringLiteral("UDP datagram dropped"), QStringLiteral("%1 bytes from the server").arg(size));
-            continue;
-        }
-        zarvoPrint(QStringLiteral("接收服务器的响应"));
-        if (m_onMessage)
-            m_onMessage(QString::fromLatin1(datagram.data()));
+        receiveDatagram(m_udpSocket->receiveDatagram(std::min(size, kMaxDatagramBytes)), size);
     }
+}
+
+void UdpChannel::receiveDatagram(const QNetworkDatagram &datagram, qint64 size)
+{
+    if (!fromServer(datagram)) {
+        dropForeign(datagram);
+        return;
+    }
+    if (size > kMaxDatagramBytes) {
+        zarvoPrint(QStringLiteral("UDP datagram dropped"), QStringLiteral("%1 bytes from the server").arg(size));
+        return;
+    }
+    zarvoPrint(QStringLiteral("接收服务器的响应"));
+    if (m_onMessage)
+        m_onMessage(QString::fromLatin1(datagram.data()));
 }
 
 }  // namespace zarvo

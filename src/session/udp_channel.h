@@ -58,6 +58,10 @@ public:
     // address is unknown or no socket is bound; a datagram too large for the socket is dropped and traced.
     void updSocketSend(const QString &type, const Json &data);
 
+    // One datagram as it came off the socket; `size` is its whole length (the data may be cut short).
+    // Only the server's are read, each handed to the message handler.
+    void receiveDatagram(const QNetworkDatagram &datagram, qint64 size);
+
     // The socket's local port, 0 when unbound.
     quint16 localPort() const;
     int droppedDatagrams() const { return m_droppedDatagrams; }
