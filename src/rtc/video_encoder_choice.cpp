@@ -84,8 +84,7 @@ EncoderChoice chooseVideoEncoder(const QString &setting, const EncoderAvailabili
 
 EncoderChoice configuredVideoEncoder()
 {
-    EncoderChoice choice =
-        chooseVideoEncoder(DeploymentSettings::instance().videoEncoder(), encoderAvailability());
+    EncoderChoice choice = chooseVideoEncoder(DeploymentSettings::instance().videoEncoder(), encoderAvailability());
     // Settings are fixed for a process, so this is one line per process (tests that reload them get
     // one per change).
     static std::mutex mutex;
