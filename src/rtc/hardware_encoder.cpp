@@ -15,10 +15,10 @@ constexpr guint kFastestTargetUsage = 7;
 // Clamped to the range this element's version accepts; a property the version lacks is left out.
 void setUint(GstElement *element, const char *name, guint value)
 {
-    GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
-    if (!spec || !G_IS_PARAM_SPEC_UINT(spec))
+    GParamSpec *property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), name);
+    if (!property || !G_IS_PARAM_SPEC_UINT(property))
         return;
-    const GParamSpecUInt *range = G_PARAM_SPEC_UINT(spec);
+    const GParamSpecUInt *range = G_PARAM_SPEC_UINT(property);
     g_object_set(element, name, std::clamp(value, range->minimum, range->maximum), nullptr);
 }
 
