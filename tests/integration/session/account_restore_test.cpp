@@ -1,7 +1,6 @@
 // The UI process restoring the stored account, against the real local service.
 #include "core/controller.h"
 #include "core/preferences.h"
-#include "free_port.h"
 #include "session_fixture.h"
 #include "wait.h"
 
@@ -65,14 +64,17 @@ TEST_F(AccountRestoreTest, AValidAccountGoesToTheServiceAndIsRecordedOncePerDay)
 
 TEST_F(AccountRestoreTest, AnUnreachableApiIsRetriedEverySecondUntilItIsUp)
 {
-    const quint16 port = freeTcpPort();
-    Controller::instance().apiServer.set({{"api", QStringLiteral("http://127.0.0.1:%1").arg(port)}});
+    // The account exists before the API comes up: a retry landing between the start and the account's
+    // creation would be a refusal, which is rightly never retried.
+    startDevserver();
+    devserver.createAccount(kDevice, kPassword);
+    const quint16 port = devserver.apiPort();
+    devserver.stop();
     storeAccount(kDevice, kPassword);
     ConnectState &connectState = makeConnectState(false);
     run(connectState.init());
     ASSERT_TRUE(waitUntil([&] { return consoleCount("handleUserCache捕获错误") >= 2; }, 10s));
     startDevserver(port);
-    devserver.createAccount(kDevice, kPassword);
     ASSERT_TRUE(waitUntil([&] { return connectState.context().roomId == kDevice; }, 10s));
     EXPECT_FALSE(Controller::instance().verifyAccountErr.get());
 }
