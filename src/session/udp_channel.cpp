@@ -103,13 +103,19 @@ void UdpChannel::handleConnectUdp()
     QObject::connect(m_udpSocket.get(), &QUdpSocket::readyRead, &m_receiver, [this] { readDatagrams(); });
     QObject::connect(m_udpSocket.get(), &QUdpSocket::stateChanged, &m_receiver,
                      [this](QAbstractSocket::SocketState state) {
-                         if (state != QAbstractSocket::UnconnectedState)
-                             return;
-                         insertLog(QStringLiteral("UDP 套接字关闭"), {.err = true, .file = true});
-                         // Not inside the socket's own signal: the socket goes with the reconnection.
-                         QMetaObject::invokeMethod(
-                             &m_receiver, [this] { handleReconnectUdp(); }, Qt::QueuedConnection);
+                         if (state == QAbstractSocket::UnconnectedState)
+                             onSocketClosed();
                      });
+}
+
+void UdpChannel::onSocketClosed()
+{
+    // Once: the socket may signal again before it goes.
+    m_udpSocket->disconnect(&m_receiver);
+    insertLog(QStringLiteral("UDP 套接字关闭"), {.err = true, .file = true});
+    // Not inside the socket's own signal: the socket goes with the reconnection.
+    QMetaObject::invokeMethod(
+        &m_receiver, [this] { handleReconnectUdp(); }, Qt::QueuedConnection);
 }
 
 void UdpChannel::handleReconnectUdp()
@@ -192,6 +198,13 @@ void UdpChannel::dropForeign(const QNetworkDatagram &datagram)
 
 void UdpChannel::readDatagrams()
 {
+    if (m_udpSocket && !m_udpSocket->hasPendingDatagrams()) {
+        // Readable with nothing to read: the system reported an error on the socket, such as its
+        // destruction (an unconnected UDP socket has no other error to report). Qt would stop
+        // watching the socket after this, so it is replaced.
+        onSocketClosed();
+        return;
+    }
     const auto alive = m_lifetime.token();
     while (alive && m_udpSocket && m_udpSocket->hasPendingDatagrams()) {
         const qint64 size = m_udpSocket->pendingDatagramSize();

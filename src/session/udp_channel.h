@@ -68,6 +68,8 @@ public:
 
 private:
     void readDatagrams();
+    // The socket was closed or the system took it away: it is replaced 1 s later.
+    void onSocketClosed();
     bool fromServer(const QNetworkDatagram &datagram) const;
     void dropForeign(const QNetworkDatagram &datagram);
     void announce();

@@ -147,6 +147,31 @@ TEST_F(UdpChannelTest, AFailedBindIsTriedAgainOneSecondLater)
     EXPECT_EQ(nextAtServer(), kAnnouncement);
 }
 
+TEST_F(UdpChannelTest, ASocketReadableWithNothingToReadIsReplacedOneSecondLater)
+{
+    int attempts = 0;
+    QUdpSocket *bound = nullptr;
+    auto channel = makeChannel([&](QUdpSocket &socket) {
+        ++attempts;
+        bound = &socket;
+        return socket.bind(QHostAddress::Any, 0);
+    });
+    store().udpIp.set("127.0.0.1");
+    channel->handleConnectUdp();
+    ASSERT_EQ(nextAtServer(), kAnnouncement);
+
+    // What the system's report of a destroyed socket looks like from here.
+    emit bound->readyRead();
+    ASSERT_TRUE(test::waitUntil([&] { return channel->localPort() == 0; }));
+    EXPECT_TRUE(memoryLog().contains("UDP 套接字关闭"));
+    advance(999ms);
+    EXPECT_EQ(attempts, 1);
+    advance(1ms);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_NE(channel->localPort(), 0);
+    EXPECT_EQ(nextAtServer(), kAnnouncement);
+}
+
 TEST_F(UdpChannelTest, AFailedLookupIsTriedAgainAndANameGivesItsIpv4Address)
 {
     test::ScopedEnv host("ZARVODESK_API_HOST", "");
