@@ -9,6 +9,11 @@
 
 namespace zarvo::rtc {
 
+// The most one data-channel message may hold, advertised in the offer (a=max-message-size). webrtcbin
+// hands a larger message over in pieces, each looking like a whole message, from 64 KiB (its SCTP
+// stack's partial-delivery point) on: one byte less keeps every such piece over the bound.
+inline constexpr qsizetype kMaxMessageBytes = 65535;
+
 // One received data-channel message: a text (UTF-8) or binary frame.
 struct DataChannelMessage {
     QByteArray data;

@@ -158,14 +158,27 @@ void RTCClass::watchPeerChannel(const DataChannelPtr &channel)
 {
     m_peerChannels.append(channel);
     connect(channel.get(), &DataChannel::stateChanged, this, &RTCClass::onPeerChannelState);
-    connect(channel.get(), &DataChannel::message, this, [this](const DataChannelMessage &message) {
-        zarvoPrint(QStringLiteral("dataChannel收到消息"));
-        if (m_dataChannelMessageCb)
-            m_dataChannelMessageCb(message);
-    });
+    connect(channel.get(), &DataChannel::message, this,
+            [this, from = channel.get()](const DataChannelMessage &message) { onPeerMessage(*from, message); });
     // A channel the remote side opened is usually open by the time it is handed over.
     if (channel->readyState() != DataChannelState::Connecting)
         onPeerChannelState(channel->readyState());
+}
+
+void RTCClass::onPeerMessage(DataChannel &channel, const DataChannelMessage &message)
+{
+    if (message.data.size() > kMaxMessageBytes) {
+        // The rest of such a message would come as further messages that cannot be told from real
+        // ones: nothing more is read from the channel, and its closing ends the session.
+        zarvoPrint(QStringLiteral("dataChannel消息过大，拒收并关闭通道"),
+                   QStringLiteral("%1 bytes, at most %2").arg(message.data.size()).arg(kMaxMessageBytes));
+        disconnect(&channel, &DataChannel::message, this, nullptr);
+        channel.close();
+        return;
+    }
+    zarvoPrint(QStringLiteral("dataChannel收到消息"));
+    if (m_dataChannelMessageCb)
+        m_dataChannelMessageCb(message);
 }
 
 void RTCClass::onPeerChannelState(DataChannelState state)

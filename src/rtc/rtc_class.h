@@ -56,6 +56,8 @@ public:
 
 private:
     void watchPeerChannel(const DataChannelPtr &channel);
+    // A message over kMaxMessageBytes is refused and the channel closed; the others go to the owner.
+    void onPeerMessage(DataChannel &channel, const DataChannelMessage &message);
     void onPeerChannelState(DataChannelState state);
     void onIceConnectionState(IceConnectionState state);
     void onMessageChannelState(DataChannelState state);

@@ -65,6 +65,19 @@ QList<QString> midsOf(const QString &sdp)
     return mids;
 }
 
+// webrtcbin 1.22 offers its data channels without a maximum message size; say the one this side takes.
+void advertiseMaxMessageSize(GstSDPMessage *sdp)
+{
+    const QByteArray bound = QByteArray::number(kMaxMessageBytes);
+    for (guint index = 0; index < gst_sdp_message_medias_len(sdp); ++index) {
+        // The message owns its media; it only hands them out const.
+        auto *media = const_cast<GstSDPMedia *>(gst_sdp_message_get_media(sdp, index));
+        if (g_strcmp0(gst_sdp_media_get_media(media), "application") == 0 &&
+            !gst_sdp_media_get_attribute_val(media, "max-message-size"))
+            gst_sdp_media_add_attribute(media, "max-message-size", bound.constData());
+    }
+}
+
 }  // namespace
 
 WebrtcbinPeerConnection::Options WebrtcbinPeerConnection::defaultOptions()
@@ -222,6 +235,7 @@ QCoro::Task<SessionDescription> WebrtcbinPeerConnection::createOffer()
         gst_structure_get(reply.get(), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
     if (!offer)
         throw MediaError("createOffer: webrtcbin made no offer");
+    advertiseMaxMessageSize(offer->sdp);
     GCharPtr text(gst_sdp_message_as_text(offer->sdp));
     gst_webrtc_session_description_free(offer);
     co_return SessionDescription{QStringLiteral("offer"), QString::fromUtf8(text.get())};

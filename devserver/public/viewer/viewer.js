@@ -129,7 +129,7 @@ async function answer(data) {
   };
   const watched = pc;
   watched.onconnectionstatechange = () => noteConnectionState(watched.connectionState);
-  await pc.setRemoteDescription(data.sdp);
+  await pc.setRemoteDescription(withMaxMessageSize(data.sdp));
   if (query.get('noChannel') !== '1') openControlChannel();
   for (const candidate of pendingCandidates.splice(0)) await pc.addIceCandidate(candidate);
   const local = await pc.createAnswer();
@@ -137,6 +137,17 @@ async function answer(data) {
   state.answerSdp = local.sdp;
   emit('nativeWebRtcAnswer', { sender: socket.id, receiver: state.device, sdp: { type: 'answer', sdp: local.sdp } });
   setStatus('answered');
+}
+
+// With maxMessageSize=N the page takes the device to accept messages of N bytes, whatever its offer
+// says: a viewer that ignores the device's bound, for tests.
+function withMaxMessageSize(offer) {
+  const size = query.get('maxMessageSize');
+  if (!size) return offer;
+  const sdp = offer.sdp
+    .replace(/^a=max-message-size:.*\r\n/gm, '')
+    .replace(/^(a=sctp-port:.*\r\n)/m, `$1a=max-message-size:${size}\r\n`);
+  return { type: offer.type, sdp };
 }
 
 // The device's candidates can come before its offer: they wait for it.
@@ -354,8 +365,12 @@ async function stats() {
   return result;
 }
 
+// The largest message the page's connection lets it send, once negotiated.
+const maxMessageSize = () => pc?.sctp?.maxMessageSize ?? null;
+
 Object.assign(window.zarvo, {
   connect,
+  maxMessageSize,
   leave,
   send,
   sendText: sendFrame,

@@ -129,6 +129,8 @@ TEST_P(MediaSessionTest, AViewerSeesEachScreenHearsTheSoundAndTalksBothWays)
     // The browser agreed to show screen frames as soon as they are decoded.
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.answerSdp.includes('rtp-hdrext/playout-delay');"), true);
 
+    // The device's offer bounds the messages the page may send.
+    EXPECT_EQ(stage.browser->eval(page, "return zarvo.maxMessageSize();"), 65535);
     // Both channels carry messages: the page's to the device, the device's "MessageChannel" back.
     EXPECT_EQ(stage.browser->eval(page, "return zarvo.received[0].msgType;"), "dataChannelOk");
     stage.browser->eval(page, "return zarvo.send('delayTest', {id: 7});");
@@ -234,6 +236,33 @@ TEST_P(MediaSessionTest, AViewerThatNeverOpensItsChannelIsDroppedWithItsConnecti
         << diagnostics(page);
     // A session the device ended itself is not reported to it as closed.
     EXPECT_EQ(closeReports(), 0);
+}
+
+// A viewer that ignores the device's bound (its page raised it in the offer it took) sends a message
+// over it right after one at the bound: the first is answered; the second, which webrtcbin hands
+// over in pieces, is refused before anything reads it, and its channel's closing ends the session.
+TEST_P(MediaSessionTest, AMessageOverTheSizeBoundIsRefusedWholeAndEndsTheSession)
+{
+    const int page = openViewer("screens=0&maxMessageSize=262144");
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
+    const Json sent = stage.browser->eval(page, R"(
+        const delayTest = (id, size) => {
+          const head = `{"msgType":"delayTest","requestId":"abcdefgh","data":{"id":${id},"pad":"`;
+          return head + 'x'.repeat(size - head.length - 3) + '"}}';
+        };
+        return [zarvo.sendText(delayTest(8, 65535)), zarvo.sendText(delayTest(9, 200000))];)");
+    ASSERT_EQ(sent, Json::array({true, true}));
+    EXPECT_TRUE(
+        stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 8)"))
+        << diagnostics(page);
+    ASSERT_TRUE(test::waitUntil([&] { return closeReports() == 1; }, 10s)) << diagnostics(page);
+    EXPECT_TRUE(sessionsBecome(0));
+    EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.closedAt.ControlChannel", 10s)) << diagnostics(page);
+
+    const QString lines = deviceLines();
+    EXPECT_EQ(lines.count("dataChannel消息过大"), 1) << diagnostics(page);
+    EXPECT_FALSE(lines.contains("jsonDecode错误"));
+    EXPECT_FALSE(stage.browser->eval(page, "return zarvo.received.some(m => m.data?.id === 9);").get<bool>());
 }
 
 TEST_P(MediaSessionTest, AClosedChannelOrAGonePeerIsReportedAtOnce)

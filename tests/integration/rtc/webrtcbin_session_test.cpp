@@ -97,6 +97,8 @@ TEST_F(WebrtcbinSessionTest, OfferCarriesEachSelectedScreenAsItsOwnStreamAndTheS
     EXPECT_TRUE(videoSection.contains("nack"));
     // Screen frames are shown as soon as they are decoded.
     EXPECT_TRUE(videoSection.contains(QStringLiteral("a=extmap:12 ") + kPlayoutDelayUri)) << sdp.toStdString();
+    // The data channels' bound on a message.
+    EXPECT_TRUE(sdp.section("m=application", 1).contains("a=max-message-size:65535\r\n")) << sdp.toStdString();
 
     rtc->close();
     releaseScreenStreams(streams);

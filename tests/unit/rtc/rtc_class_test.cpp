@@ -139,6 +139,45 @@ TEST_F(RTCClassTest, MessagesFromTheViewerReachTheCallback)
     EXPECT_TRUE(consoleHas("dataChannel收到消息"));
 }
 
+// webrtcbin hands a message over the bound on in pieces that look like messages: the first piece is
+// refused and nothing after it is read; the channel's closing then ends the session.
+TEST_F(RTCClassTest, AMessageOverTheSizeBoundIsRefusedAndItsChannelReadNoMore)
+{
+    init();
+    const struct {
+        qsizetype size;
+        bool binary;
+        bool taken;
+    } cases[] = {
+        {kMaxMessageBytes, false, true},     {kMaxMessageBytes, true, true},       {kMaxMessageBytes + 1, false, false},
+        {kMaxMessageBytes + 1, true, false}, {4 * kMaxMessageBytes, false, false},
+    };
+    for (const auto &messageCase : cases) {
+        SCOPED_TRACE(testing::Message() << messageCase.size << (messageCase.binary ? " binary" : " text"));
+        received.clear();
+        closeReasons.clear();
+        const qsizetype linesBefore = console().size();
+        auto channel = openPeerChannel();
+        channel->receive(QByteArray(messageCase.size, '{'), messageCase.binary);
+        channel->receive(R"({"msgType":"screenInfo"})");  // the next message, or the refused one's last piece
+        const QStringList lines = console().mid(linesBefore);
+        if (messageCase.taken) {
+            ASSERT_EQ(received.size(), 2);
+            EXPECT_EQ(received[0].size(), messageCase.size);
+            EXPECT_FALSE(channel->closed);
+            continue;
+        }
+        EXPECT_TRUE(received.isEmpty());
+        EXPECT_TRUE(channel->closed);
+        const QStringList refusals = lines.filter("dataChannel消息过大");
+        ASSERT_EQ(refusals.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(refusals[0].contains(QStringLiteral("%1 bytes, at most 65535").arg(messageCase.size)));
+        EXPECT_TRUE(lines.filter("dataChannel收到消息").isEmpty());
+        channel->setState(DataChannelState::Closed);
+        EXPECT_EQ(closeReasons, QStringList{""});
+    }
+}
+
 TEST_F(RTCClassTest, ClosedChannelAndEndedIceReportAtOnce)
 {
     init();
