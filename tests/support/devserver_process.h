@@ -19,6 +19,8 @@ public:
     // to the command line (e.g. "--turn").
     void start(quint16 apiPort = 0, const QStringList &extraArguments = {});
     void stop() { m_node.stop(); }
+    // Killed as a crash ends it; its TURN server goes with it.
+    void kill() { m_node.kill(); }
     bool running() const { return m_node.running(); }
     NodeService &process() { return m_node; }
 

@@ -53,6 +53,16 @@ void NodeService::stop()
     log();
 }
 
+void NodeService::kill()
+{
+    if (!running())
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    m_paused = false;
+    log();
+}
+
 void NodeService::pause()
 {
     if (running() && !m_paused) {

@@ -25,6 +25,8 @@ public:
                std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Closes stdin and waits for the exit; kills the process when it does not go within 5 s.
     void stop();
+    // Ends the process at once (SIGKILL), as a crash would: nothing is closed in order.
+    void kill();
     // Freezes and thaws the process (SIGSTOP, SIGCONT): its connections stay open but silent.
     void pause();
     void resume();
