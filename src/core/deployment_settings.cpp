@@ -37,9 +37,9 @@ struct DeploymentSettings::Source {
     QString DeploymentSettings::*member;
 };
 
-const std::array<DeploymentSettings::Source, 11> &DeploymentSettings::sources()
+const std::array<DeploymentSettings::Source, 12> &DeploymentSettings::sources()
 {
-    static const std::array<Source, 11> table{{
+    static const std::array<Source, 12> table{{
         {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
         {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
         {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
@@ -51,6 +51,7 @@ const std::array<DeploymentSettings::Source, 11> &DeploymentSettings::sources()
         {"videoEncoder", "ZARVODESK_VIDEO_ENCODER", &DeploymentSettings::m_videoEncoder},
         {"udpPort", "ZARVODESK_UDP_PORT", &DeploymentSettings::m_udpPort},
         {"frameTiming", "ZARVODESK_FRAME_TIMING", &DeploymentSettings::m_frameTiming},
+        {"sessionTimeout", "ZARVODESK_SESSION_TIMEOUT", &DeploymentSettings::m_sessionTimeout},
     }};
     return table;
 }
@@ -106,6 +107,13 @@ quint16 DeploymentSettings::udpPort() const
     bool valid = false;
     const uint port = m_udpPort.toUInt(&valid);
     return valid && port > 0 && port <= 65535 ? quint16(port) : kDefaultUdpPort;
+}
+
+std::chrono::seconds DeploymentSettings::sessionTimeout() const
+{
+    bool valid = false;
+    const std::chrono::seconds timeout(m_sessionTimeout.toUInt(&valid));
+    return valid && timeout >= kMinSessionTimeout && timeout <= kMaxSessionTimeout ? timeout : kDefaultSessionTimeout;
 }
 
 QProcessEnvironment DeploymentSettings::environment() const

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 
 namespace zarvo {
 
@@ -32,6 +33,12 @@ public:
     bool frameTimingLogged() const { return m_frameTiming == QStringLiteral("1"); }
     // The UDP side channel's server port on the API host: 4300 unless set to another valid port.
     quint16 udpPort() const;
+    // How long a new session may take to open the viewer's data channel before it is dropped: 30 s
+    // unless set to a whole number of seconds within the bounds.
+    std::chrono::seconds sessionTimeout() const;
+    static constexpr std::chrono::seconds kDefaultSessionTimeout{30};
+    static constexpr std::chrono::seconds kMinSessionTimeout{5};
+    static constexpr std::chrono::seconds kMaxSessionTimeout{300};
     QString sourceFile() const { return m_sourceFile; }
 
     // Every setting that has a value, as the environment variables that set it: what a process started
@@ -40,7 +47,7 @@ public:
 
 private:
     struct Source;
-    static const std::array<Source, 11> &sources();
+    static const std::array<Source, 12> &sources();
 
     QString m_apiHost;
     QString m_apiBaseUrl;
@@ -53,6 +60,7 @@ private:
     QString m_videoEncoder;
     QString m_udpPort;
     QString m_frameTiming;
+    QString m_sessionTimeout;
     QString m_sourceFile;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/controller.h"
+#include "core/deployment_settings.h"
 #include "core/log.h"
 #include "core/masking.h"
 #include "core/random_string.h"
@@ -274,8 +275,8 @@ QCoro::Task<> RemoteSessions::handleWsNativeWebRtcCandidate(Json payload)
 
 void RemoteSessions::armSessionTimeout(const QString &sender)
 {
-    m_sessionTimeouts[sender] =
-        Clock::instance().callAfter(kSessionTimeout, [this, sender] { onSessionTimeout(sender); });
+    m_sessionTimeouts[sender] = Clock::instance().callAfter(DeploymentSettings::instance().sessionTimeout(),
+                                                            [this, sender] { onSessionTimeout(sender); });
 }
 
 void RemoteSessions::onSessionTimeout(const QString &sender)

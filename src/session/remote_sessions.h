@@ -23,8 +23,6 @@ class SessionCleanup;
 // viewer's answer and candidates, the viewer's messages, and the clean-up when a session ends.
 class RemoteSessions {
 public:
-    static constexpr std::chrono::seconds kSessionTimeout{30};
-
     RemoteSessions(SessionContext &context, SessionCleanup &cleanup);
     RemoteSessions(const RemoteSessions &) = delete;
     RemoteSessions &operator=(const RemoteSessions &) = delete;

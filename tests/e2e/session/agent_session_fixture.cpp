@@ -30,7 +30,7 @@ void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
 
 void AgentSessionTest::startDevice()
 {
-    device = std::make_unique<AgentDevice>(bus, stage);
+    device = std::make_unique<AgentDevice>(bus, stage, deviceSettings);
     ASSERT_TRUE(device->waitUntilOnline()) << device->output().toStdString();
 }
 

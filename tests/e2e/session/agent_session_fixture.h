@@ -55,6 +55,8 @@ protected:
     // when the harness plays the device), for failure messages.
     std::string diagnostics(int page);
 
+    // The agent's deployment settings beside the stage's; a fixture sets them before SetUp.
+    Json deviceSettings = Json::object();
     SystemBus bus;
     LogindStandIn logind{bus.address()};
     MediaStage stage;

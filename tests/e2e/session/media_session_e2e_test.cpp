@@ -70,8 +70,8 @@ protected:
     {
         return harness() ? int(harness()->closeReportMs.size()) : device->countInOutput("移除rtc");
     }
-    // A session whose viewer never opens its channel ends after 30 s: the agent ends it itself;
-    // the harness is told to, as its owner would.
+    // A session whose viewer never opens its channel ends after the session time-out: the agent ends
+    // it itself; the harness is told to, as its owner would.
     bool unopenedSessionEnds()
     {
         if (!harness()) {
@@ -218,7 +218,14 @@ TEST_P(MediaSessionTest, ARelayOnlyViewerConnectsThroughTheTurnServer)
     EXPECT_TRUE(localCandidates().contains("typ relay"));
 }
 
-TEST_P(MediaSessionTest, AViewerThatNeverOpensItsChannelIsDroppedWithItsConnection)
+// The agent gives a viewer 10 s to open its channel instead of 30 (the deployment's sessionTimeout):
+// the same drop, 20 s sooner. The 30 s default is RemoteSessionsTest's, on the manual clock.
+class UnopenedChannelTest : public MediaSessionTest {
+protected:
+    UnopenedChannelTest() { deviceSettings = Json{{"sessionTimeout", "10"}}; }
+};
+
+TEST_P(UnopenedChannelTest, AViewerThatNeverOpensItsChannelIsDroppedWithItsConnection)
 {
     const int page = openViewer("screens=0&noChannel=1");
     ASSERT_TRUE(screensShowing(page, 1, "960x1080")) << diagnostics(page);
@@ -287,10 +294,13 @@ TEST_P(MediaSessionTest, AClosedChannelOrAGonePeerIsReportedAtOnce)
         EXPECT_TRUE(nothingLeftRunning()) << elementsLeft();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, MediaSessionTest, testing::Values(Device::Harness, Device::Agent),
-                         [](const testing::TestParamInfo<Device> &info) {
-                             return info.param == Device::Harness ? "Harness" : "Agent";
-                         });
+std::string deviceName(const testing::TestParamInfo<Device> &info)
+{
+    return info.param == Device::Harness ? "Harness" : "Agent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MediaSessionTest, testing::Values(Device::Harness, Device::Agent), deviceName);
+INSTANTIATE_TEST_SUITE_P(Devices, UnopenedChannelTest, testing::Values(Device::Harness, Device::Agent), deviceName);
 
 }  // namespace
 }  // namespace zarvo

@@ -57,6 +57,17 @@ TEST_F(DeploymentSettingsTest, TheUdpPortIs4300UnlessAnotherValidPortIsSet)
     }
 }
 
+TEST_F(DeploymentSettingsTest, TheSessionTimeoutIs30SecondsUnlessSetWithinItsBounds)
+{
+    const std::pair<const char *, int> cases[] = {{"", 30},    {"10", 10},         {"5", 5},    {"300", 300},
+                                                  {"4", 30},   {"301", 30},        {"-10", 30}, {"7.5", 30},
+                                                  {"1e2", 30}, {"99999999999", 30}};
+    for (const auto &[value, seconds] : cases) {
+        test::ScopedEnv timeout("ZARVODESK_SESSION_TIMEOUT", value);
+        EXPECT_EQ(DeploymentSettings::load().sessionTimeout().count(), seconds) << value;
+    }
+}
+
 // A file only root can read still reaches the UI process of another user: as its environment.
 TEST_F(DeploymentSettingsTest, TheSettingsThatHaveAValueBecomeTheirEnvironment)
 {

@@ -1,4 +1,5 @@
 #include "core/controller.h"
+#include "core/deployment_settings.h"
 #include "rtc/fake/fake_peer_connection.h"
 #include "rtc/media_stream.h"
 #include "session/connect_state.h"
@@ -130,6 +131,19 @@ TEST_F(RemoteSessionsTest, RefusalsAndMissingRelaysAreToldAndTheHalfMadeSessionT
     advance(1s);
     EXPECT_TRUE(context().rtcMap.empty());
     EXPECT_EQ(store().showRtcMap.get(), QVariantMap());
+}
+
+TEST_F(RemoteSessionsTest, TheDeploymentCanGiveAViewerLessTimeToOpenItsChannel)
+{
+    test::ScopedEnv timeout("ZARVODESK_SESSION_TIMEOUT", "7");
+    DeploymentSettings::reloadForTesting();
+    startSession("ctrl-a");
+    ASSERT_EQ(context().rtcMap.size(), 1u);
+    advance(6s);
+    EXPECT_EQ(context().rtcMap.size(), 1u);
+    advance(1s);
+    EXPECT_TRUE(context().rtcMap.empty());
+    EXPECT_TRUE(consoleHas("session timed out without an open channel"));
 }
 
 // No one logged in, or a Wayland session: the viewer learns why, and nothing is captured.
