@@ -47,6 +47,14 @@ QCoro::Task<> RTCClass::init(QString urls, QString username, QString credential)
     configuration.iceServers = {IceServer{splitIceUrls(urls), username, credential}};
     m_peerConnection = m_factory(configuration);
     connect(m_peerConnection.get(), &PeerConnection::dataChannel, this, &RTCClass::watchPeerChannel);
+    for (const QString &url : configuration.iceServers.front().urls) {
+        if (url.startsWith(QLatin1String("turn:")) || url.startsWith(QLatin1String("turns:")))
+            m_turnUrls.append(url);
+    }
+    connect(m_peerConnection.get(), &PeerConnection::iceCandidate, this, [this](const IceCandidate &candidate) {
+        if (candidate.candidate && candidate.candidate->contains(QLatin1String(" typ relay")))
+            m_relayGathered = true;
+    });
 
     zarvoPrint(QStringLiteral("createDataChannel开始"));
     m_dataChannel = m_peerConnection->createDataChannel(kMessageChannelLabel, messageChannelInit());
@@ -211,6 +219,10 @@ void RTCClass::close()
     if (!m_peerConnection && !m_dataChannel)
         return;
     zarvoPrint(QStringLiteral("===close==="));
+    // An unreachable or refusing TURN server leaves no other trace: a viewer that may only relay
+    // never connects, and the session just times out.
+    if (!m_turnUrls.isEmpty() && !m_relayGathered)
+        zarvoPrint(QStringLiteral("no relay address from the TURN server during the session"), m_turnUrls.join(','));
     // No callback runs from here on, whatever the closing reports.
     const QList<DataChannelPtr> peerChannels = std::exchange(m_peerChannels, {});
     for (const DataChannelPtr &channel : peerChannels)

@@ -75,6 +75,8 @@ private:
     QList<DataChannelPtr> m_peerChannels;
     std::optional<DataChannelState> m_dataChannelState;
     QStringList m_heldFrames;
+    QStringList m_turnUrls;  // of the ICE servers given to init
+    bool m_relayGathered = false;
     LifetimeGuard m_lifetime;
 };
 

@@ -14,13 +14,18 @@ protected:
         : rtc(
               "viewer-socket", "CTRL0001", [this] { ++opened; },
               [this](const DataChannelMessage &message) { received.append(message.text()); },
-              [this](const QString &reason) { closeReasons.append(reason); },
-              [this](const RtcConfiguration &configuration) {
-                  auto made = std::make_unique<FakePeerConnection>(configuration);
-                  peer = made.get();
-                  return made;
-              })
+              [this](const QString &reason) { closeReasons.append(reason); }, fakePeers())
     {
+    }
+
+    // Makes fake connections and keeps the last one made in `peer`.
+    PeerConnectionFactory fakePeers()
+    {
+        return [this](const RtcConfiguration &configuration) {
+            auto made = std::make_unique<FakePeerConnection>(configuration);
+            peer = made.get();
+            return made;
+        };
     }
 
     void init() { zarvo::test::run(rtc.init("turn:127.0.0.1:3478", "user", "s3cret")); }
@@ -247,6 +252,26 @@ TEST_F(RTCClassTest, CloseClosesTheChannelsThenTheConnectionAndRunsNoCallback)
     EXPECT_TRUE(closeReasons.isEmpty());
     EXPECT_TRUE(consoleHas("===close==="));
     rtc.close();  // a second close is harmless
+}
+
+TEST_F(RTCClassTest, ASessionEndingWithoutARelayAddressFromItsTurnServerSaysSo)
+{
+    const auto traces = [this] {
+        return std::count_if(console().cbegin(), console().cend(), [](const QString &line) {
+            return line.contains("no relay address from the TURN server during the session --- turn:127.0.0.1:3478");
+        });
+    };
+    init();
+    emit peer->iceCandidate({"candidate:1 1 UDP 2015364095 127.0.0.1 57131 typ host", "video0", 0});
+    rtc.close();
+    EXPECT_EQ(traces(), 1);
+
+    RTCClass relayed("viewer-2", "CTRL0002", {}, {}, {}, fakePeers());
+    zarvo::test::run(relayed.init("turn:127.0.0.1:3478", "user", "s3cret"));
+    emit peer->iceCandidate(
+        {"candidate:5 1 UDP 16777215 127.0.0.1 50000 typ relay raddr 0.0.0.0 rport 0", "video0", 0});
+    relayed.close();
+    EXPECT_EQ(traces(), 1);
 }
 
 }  // namespace
