@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 namespace zarvo {
 namespace {
@@ -227,8 +228,16 @@ protected:
 
 TEST_P(UnopenedChannelTest, AViewerThatNeverOpensItsChannelIsDroppedWithItsConnection)
 {
+    // A still screen sends a frame only now and then: this one changes, so that its picture shows
+    // well before the time-out.
+    QTimer changes;
+    QObject::connect(&changes, &QTimer::timeout, [&, step = 0]() mutable {
+        stage.scene->fill(0, ++step % 2 ? MediaStage::kLeftColour : MediaStage::kRightColour);
+    });
+    changes.start(100);
     const int page = openViewer("screens=0&noChannel=1");
     ASSERT_TRUE(screensShowing(page, 1, "960x1080")) << diagnostics(page);
+    changes.stop();
     EXPECT_FALSE(channelOpened());
     if (harness()) {
         ASSERT_EQ(harness()->rtcMap().size(), 1u);
