@@ -14,6 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr char kAnnouncement[] =
+    R"({"type":"updateUdpInfo","data":"{\"socketid\":\"sock-1\",\"deskUserUuid\":\"AB12CD34\"}"})";
+
 class UdpChannelTest : public test::AgentTest {
 protected:
     UdpChannelTest()
@@ -39,6 +42,16 @@ protected:
             return {};
         return server.receiveDatagram().data();
     }
+    // The one failed socket is bound again exactly a second later, and the new one announces itself.
+    void expectBoundAgainOneSecondLater(const int &attempts, const UdpChannel &channel)
+    {
+        advance(999ms);
+        EXPECT_EQ(attempts, 1);
+        advance(1ms);
+        EXPECT_EQ(attempts, 2);
+        EXPECT_NE(channel.localPort(), 0);
+        EXPECT_EQ(nextAtServer(), kAnnouncement);
+    }
     // Sends to the channel's socket from `from`.
     static void sendTo(QUdpSocket &from, const UdpChannel &channel, const QByteArray &bytes)
     {
@@ -49,9 +62,6 @@ protected:
     std::unique_ptr<test::ScopedEnv> port;
     QStringList received;
 };
-
-constexpr char kAnnouncement[] =
-    R"({"type":"updateUdpInfo","data":"{\"socketid\":\"sock-1\",\"deskUserUuid\":\"AB12CD34\"}"})";
 
 TEST_F(UdpChannelTest, StartAnnouncesOnceBoundThenEvery2SecondsWhileAWallRuns)
 {
@@ -139,12 +149,7 @@ TEST_F(UdpChannelTest, AFailedBindIsTriedAgainOneSecondLater)
     channel->handleConnectUdp();
     EXPECT_EQ(channel->localPort(), 0);
     EXPECT_TRUE(memoryLog().contains("handleConnectUdp catch:"));
-    advance(999ms);
-    EXPECT_EQ(attempts, 1);
-    advance(1ms);
-    EXPECT_EQ(attempts, 2);
-    EXPECT_NE(channel->localPort(), 0);
-    EXPECT_EQ(nextAtServer(), kAnnouncement);
+    expectBoundAgainOneSecondLater(attempts, *channel);
 }
 
 TEST_F(UdpChannelTest, ASocketReadableWithNothingToReadIsReplacedOneSecondLater)
@@ -164,12 +169,7 @@ TEST_F(UdpChannelTest, ASocketReadableWithNothingToReadIsReplacedOneSecondLater)
     emit bound->readyRead();
     ASSERT_TRUE(test::waitUntil([&] { return channel->localPort() == 0; }));
     EXPECT_TRUE(memoryLog().contains("UDP 套接字关闭"));
-    advance(999ms);
-    EXPECT_EQ(attempts, 1);
-    advance(1ms);
-    EXPECT_EQ(attempts, 2);
-    EXPECT_NE(channel->localPort(), 0);
-    EXPECT_EQ(nextAtServer(), kAnnouncement);
+    expectBoundAgainOneSecondLater(attempts, *channel);
 }
 
 TEST_F(UdpChannelTest, AFailedLookupIsTriedAgainAndANameGivesItsIpv4Address)
