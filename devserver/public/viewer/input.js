@@ -106,9 +106,9 @@
   const paste = (text, delay = 100) => command({ type: 'copyToClipboardAndCtrlV', text, delay });
   const copy = (text) => command({ type: 'copyToClipboard', text });
 
-  // Every chunk as a binary frame (4-byte big-endian header length, ASCII JSON header, payload),
-  // then the closing message with the same key.
-  function sendFile(name, bytes) {
+  // Every chunk as a binary frame (4-byte big-endian header length, ASCII JSON header, payload);
+  // answers the transfer's key, or null when the channel refused a frame.
+  function sendFileChunks(bytes) {
     const key = Math.floor(Math.random() * 2 ** 31);
     const data = bytes instanceof Uint8Array ? bytes : new TextEncoder().encode(String(bytes));
     for (let index = 0, offset = 0; offset < data.length || index === 0; index += 1, offset += CHUNK_BYTES) {
@@ -118,9 +118,15 @@
       new DataView(frame.buffer).setUint32(0, header.length);
       frame.set(header, 4);
       frame.set(payload, 4 + header.length);
-      if (!zarvo.sendBinary(frame)) return false;
+      if (!zarvo.sendBinary(frame)) return null;
     }
-    return zarvo.send('fileTransfer', { key, name });
+    return key;
+  }
+
+  // The chunks, then the closing message with the same key.
+  function sendFile(name, bytes) {
+    const key = sendFileChunks(bytes);
+    return key !== null && zarvo.send('fileTransfer', { key, name });
   }
 
   // The screen id of a video: from the device's screen list, matched by stream id.
@@ -179,6 +185,7 @@
     typeKeys,
     paste,
     copy,
+    sendFileChunks,
     sendFile,
     watchVideo,
   });

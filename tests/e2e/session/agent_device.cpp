@@ -18,7 +18,8 @@ constexpr char kServicePath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/b
 
 }  // namespace
 
-AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, const Json &extraSettings)
+AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, const Json &extraSettings,
+                         const QProcessEnvironment &diagnostics)
     : m_portArgument(QStringLiteral("--wsPort=%1").arg(freeTcpPort()))
 {
     m_service.clearEnvironment();
@@ -28,6 +29,8 @@ AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, const Js
     m_service.setEnv(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
     m_service.setEnv(QStringLiteral("ZARVODESK_DEPLOYMENT_FILE"), writeDeploymentFile(stage, extraSettings));
     m_service.setEnv(QStringLiteral("ZARVODESK_ICE_ADDRESSES"), QStringLiteral("127.0.0.1"));
+    for (const QString &name : diagnostics.keys())
+        m_service.setEnv(name, diagnostics.value(name));
     m_service.start({m_portArgument});
 }
 

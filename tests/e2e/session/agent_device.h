@@ -17,10 +17,12 @@ namespace zarvo::test {
 // INVOCATION_ID, PATH), the machine's system bus, the stage's local service in a deployment file only
 // root can read, and loopback ICE. It finds the desktop session through logind on that bus and
 // launches its UI process there. Both are stopped with the object. `extraSettings` go into the
-// deployment file beside the stage's (a benchmark's frameTiming, say).
+// deployment file beside the stage's (a benchmark's frameTiming, say); `diagnostics` into the service's
+// environment (a tracer a test reads, say).
 class AgentDevice {
 public:
-    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage, const Json &extraSettings = Json::object());
+    AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage, const Json &extraSettings = Json::object(),
+                const QProcessEnvironment &diagnostics = {});
     ~AgentDevice();
     AgentDevice(const AgentDevice &) = delete;
     AgentDevice &operator=(const AgentDevice &) = delete;

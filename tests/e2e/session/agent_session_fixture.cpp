@@ -30,7 +30,7 @@ void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
 
 void AgentSessionTest::startDevice()
 {
-    device = std::make_unique<AgentDevice>(bus, stage, deviceSettings);
+    device = std::make_unique<AgentDevice>(bus, stage, deviceSettings, deviceDiagnostics);
     ASSERT_TRUE(device->waitUntilOnline()) << device->output().toStdString();
 }
 

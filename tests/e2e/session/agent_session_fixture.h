@@ -57,6 +57,8 @@ protected:
 
     // The agent's deployment settings beside the stage's; a fixture sets them before SetUp.
     Json deviceSettings = Json::object();
+    // Variables added to the service's environment for diagnostics; a fixture sets them before SetUp.
+    QProcessEnvironment deviceDiagnostics;
     SystemBus bus;
     LogindStandIn logind{bus.address()};
     MediaStage stage;

@@ -1,16 +1,20 @@
-// Sessions that end badly or often: a viewer that goes silent, fifty sessions in a row, and the
-// viewer told at once when the agent ends its session.
+// Sessions that end badly or often: a viewer that goes silent, the soak of many sessions in a row, and
+// the viewer told at once when the agent ends its session.
 #include "agent_session_fixture.h"
+#include "gst_live_objects.h"
 #include "process_tree.h"
 #include "silent_browser.h"
 #include "wait.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <list>
 #include <vector>
 
@@ -19,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using rtc::test::BrowserDriver;
+using rtc::test::MediaStage;
 
 // A silent viewer's session is gone within this (the agent notices within 10 s).
 constexpr auto kSilenceRemoval = 15s;
@@ -26,6 +31,8 @@ constexpr qint64 kFirstPictureMs = 2000;
 constexpr qint64 kViewerToldMs = 1000;
 // Qt's pool keeps an idle thread 30 s, GLib's 15 s.
 constexpr auto kPoolThreadIdle = 45s;
+// The service's resident memory after the soak, in percent of what it held after the first cycles.
+constexpr qint64 kResidentGrowthPercent = 115;
 
 class SessionEndTest : public test::AgentSessionTest {
 protected:
@@ -143,37 +150,92 @@ TEST_F(SessionEndTest, ASilentViewerIsRemovedAndTheNextOneGetsItsPictureAtOnce)
     EXPECT_FALSE(device->output().contains("some tracks had not started"));
 }
 
-TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAndLeaveNothingBehind)
+// Connect, stream, disconnect, over and over: the cycles end in turn by a clean leave, a dropped
+// connection, a viewer gone silent, a data channel never opened and a viewer gone in the middle of a
+// file; every other cycle a second viewer watches beside the first. ZARVO_SOAK_CYCLES sets the number
+// of cycles (scripts/soak runs a thousand). The service's footprint is sampled idle after the first
+// cycles and every kSampleEvery cycles; the figures are test properties.
+class SoakTest : public SessionEndTest {
+protected:
+    // A viewer whose channel never opens is dropped after this, not the default 30 s.
+    SoakTest() { deviceSettings = Json{{"sessionTimeout", std::to_string(kSessionTimeout.count())}}; }
+
+    void SetUp() override
+    {
+        deviceDiagnostics = liveObjects.environment();
+        ASSERT_NO_FATAL_FAILURE(SessionEndTest::SetUp());
+        // A changing screen keeps the picture coming: a still one sends a frame only now and then.
+        QObject::connect(&screenChanges, &QTimer::timeout, [this, step = 0]() mutable {
+            stage.scene->fill(0, ++step % 2 ? MediaStage::kLeftColour : MediaStage::kRightColour);
+        });
+        screenChanges.start(100);
+    }
+
+    static constexpr std::chrono::seconds kSessionTimeout{5};
+    static constexpr int kSampleEvery = 50;
+    static constexpr int kWarmUpCycles = 5;
+    static constexpr qint64 kStreamMs = 2000;
+    // What the agent prints for each binary frame; the 200,000 bytes of an unfinished file in 16 KiB chunks.
+    static constexpr const char *kBinaryFrameLine = "二进制消息";
+    static constexpr int kUnfinishedFileChunks = 13;
+
+    test::GstLiveObjects liveObjects;
+    QTimer screenChanges;
+};
+
+int soakCycles()
 {
-    enum class Ending { Leave, Close, Silence };
-    constexpr int kSessions = 50;
-    QMap<int, test::ProcessFootprint> footprints{{0, test::footprintOf(agentPid())}};
-    // A silent viewer is not waited for: the next session starts while the agent still watches it.
-    // Once the agent has dropped it, its browser wakes up and serves a later silent viewer.
-    struct Stopped {
+    bool valid = false;
+    const int cycles = qEnvironmentVariableIntValue("ZARVO_SOAK_CYCLES", &valid);
+    return valid && cycles > 0 ? cycles : 50;
+}
+
+TEST_F(SoakTest, ConnectStreamDisconnectCyclesLeaveNothingBehind)
+{
+    enum class Ending { Leave, Dropped, Silence, ChannelNeverOpened, GoneMidFile };
+    const int cycles = soakCycles();
+    struct Sample {
+        test::ProcessFootprint footprint;
+        int elements = -1;
+    };
+    QMap<int, Sample> samples;
+    // Viewers the agent must find gone by itself (silent, or a channel never opened): the next cycle
+    // starts while it still waits for them. A silent one's browser wakes once its session is dropped
+    // and serves a later silent viewer.
+    struct Unattended {
         QString viewer;
         int page;
-        std::unique_ptr<test::SilentBrowser> browser;
+        std::unique_ptr<test::SilentBrowser> browser;  // none: a page of the stage's browser
     };
-    std::list<Stopped> stopped;
+    std::list<Unattended> unattended;
     std::vector<std::unique_ptr<test::SilentBrowser>> awake;
-    const auto silentOnesGone = [&] {
+    const auto unattendedGone = [&] {
         const QStringList listed = listedSessions();
-        for (auto it = stopped.begin(); it != stopped.end();) {
+        for (auto it = unattended.begin(); it != unattended.end();) {
             if (listed.contains(it->viewer)) {
                 ++it;
                 continue;
             }
-            it->browser->resume();
-            it->browser->driver().close(it->page);
-            awake.push_back(std::move(it->browser));
-            it = stopped.erase(it);
+            if (it->browser) {
+                it->browser->resume();
+                it->browser->driver().close(it->page);
+                awake.push_back(std::move(it->browser));
+            } else {
+                stage.browser->close(it->page);
+            }
+            it = unattended.erase(it);
         }
-        return stopped.empty();
+        return unattended.empty();
+    };
+    const auto endedByViewer = [&](BrowserDriver &browser, int page, const QString &viewer, int cycle) {
+        ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(viewer); }, 15s))
+            << "cycle " << cycle << "\n"
+            << device->output().right(20000).toStdString();
+        browser.close(page);
     };
     int silences = 0;
-    for (int session = 1; session <= kSessions; ++session) {
-        const auto ending = Ending(session % 3);
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        const auto ending = Ending(cycle % 5);
         std::unique_ptr<test::SilentBrowser> silent;
         if (ending == Ending::Silence) {
             if (awake.empty())
@@ -182,48 +244,100 @@ TEST_F(SessionEndTest, FiftySessionsEndingByLeaveCloseOrSilenceEachGetAPictureAn
             awake.pop_back();
         }
         BrowserDriver &browser = silent ? silent->driver() : *stage.browser;
-        const int page = openViewerOn(browser);
-        ASSERT_TRUE(showsPicture(browser, page)) << "session " << session << "\n" << diagnosticsOf(browser, page);
+        QElapsedTimer streaming;
+        streaming.start();
+        const int page =
+            openViewerOn(browser, ending == Ending::ChannelNeverOpened ? QStringLiteral("noChannel=1") : QString());
+        const char *shown = ending == Ending::ChannelNeverOpened
+                                ? "Object.values(zarvo.screens).some(s => s.frames > 5)"
+                                : "zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 5)";
+        ASSERT_TRUE(browser.waitFor(page, shown, 40s)) << "cycle " << cycle << "\n" << diagnosticsOf(browser, page);
         const QString viewer = socketIdOf(browser, page);
+        const bool overlapped = cycle % 2 == 0;
+        int second = -1;
+        if (overlapped) {
+            second = openViewerOn(*stage.browser);
+            ASSERT_TRUE(showsPicture(*stage.browser, second)) << "cycle " << cycle << "\n"
+                                                              << diagnosticsOf(*stage.browser, second);
+        }
+        test::waitUntil([&] { return streaming.elapsed() >= kStreamMs; }, 10s);
+
         switch (ending) {
         case Ending::Leave: browser.eval(page, "zarvo.leave(); return true;"); break;
-        case Ending::Close: browser.eval(page, "zarvo.closePeer(); return true;"); break;
+        case Ending::Dropped: browser.eval(page, "zarvo.closePeer(); return true;"); break;
         case Ending::Silence: silent->stop(); break;
+        case Ending::ChannelNeverOpened: break;
+        case Ending::GoneMidFile: {
+            // Chunks, no closing message; the viewer goes once the agent has had them all.
+            const int framesBefore = device->countInOutput(kBinaryFrameLine);
+            ASSERT_NE(browser.eval(page, "return zarvo.sendFileChunks('z'.repeat(200000));"), Json(nullptr));
+            ASSERT_TRUE(test::waitUntil([&] {
+                return device->countInOutput(kBinaryFrameLine) >= framesBefore + kUnfinishedFileChunks;
+            })) << "cycle "
+                << cycle << "\n"
+                << diagnosticsOf(browser, page);
+            browser.eval(page, "zarvo.closePeer(); return true;");
+            break;
         }
-        if (silent) {
+        }
+        switch (ending) {
+        case Ending::Silence:
             ++silences;
-            stopped.push_back({viewer, page, std::move(silent)});
-        } else {
-            ASSERT_TRUE(test::waitUntil([&] { return !listedSessions().contains(viewer); }, 15s))
-                << "session " << session << "\n"
-                << device->output().right(20000).toStdString();
-            browser.close(page);
+            unattended.push_back({viewer, page, std::move(silent)});
+            break;
+        case Ending::ChannelNeverOpened: unattended.push_back({viewer, page, nullptr}); break;
+        default: ASSERT_NO_FATAL_FAILURE(endedByViewer(browser, page, viewer, cycle));
         }
-        silentOnesGone();
-        if (session == 5 || session == 10 || session == kSessions) {
-            ASSERT_TRUE(test::waitUntil(silentOnesGone, kSilenceRemoval)) << "session " << session;
-            footprints.insert(session, settledFootprint());
+        if (overlapped) {
+            const QString secondViewer = socketIdOf(*stage.browser, second);
+            stage.browser->eval(second, "zarvo.leave(); return true;");
+            ASSERT_NO_FATAL_FAILURE(endedByViewer(*stage.browser, second, secondViewer, cycle));
+        }
+        unattendedGone();
+        if (cycle == kWarmUpCycles || cycle % kSampleEvery == 0 || cycle == cycles) {
+            ASSERT_TRUE(test::waitUntil(unattendedGone, kSilenceRemoval)) << "cycle " << cycle;
+            Sample sample{settledFootprint()};
+            const std::optional<int> elements = liveObjects.elementsIn(agentPid());
+            ASSERT_TRUE(elements.has_value()) << "cycle " << cycle << ": the agent listed no GStreamer objects";
+            sample.elements = *elements;
+            samples.insert(cycle, sample);
+            std::cout << "cycle " << cycle << ": " << sample.footprint.text().toStdString() << ", " << sample.elements
+                      << " GStreamer elements" << std::endl;
         }
     }
-    for (auto it = footprints.cbegin(); it != footprints.cend(); ++it)
-        RecordProperty(QStringLiteral("afterSession%1").arg(it.key()).toStdString(), it.value().text().toStdString());
+    for (auto it = samples.cbegin(); it != samples.cend(); ++it)
+        RecordProperty(QStringLiteral("afterCycle%1").arg(it.key()).toStdString(),
+                       QStringLiteral("%1, %2 GStreamer elements")
+                           .arg(it.value().footprint.text())
+                           .arg(it.value().elements)
+                           .toStdString());
     EXPECT_EQ(device->countInOutput("remote peer silent"), silences);
     // libnice's complaint about an agent dropped while it still held relays on the TURN server.
     EXPECT_EQ(device->countInOutput("alive TURN refreshes"), 0);
-    const test::ProcessFootprint fifth = footprints[5];
-    test::ProcessFootprint last = footprints[kSessions];
-    EXPECT_LE(last.residentKiB, fifth.residentKiB * 115 / 100)
-        << fifth.text().toStdString() << " / " << last.text().toStdString();
+    // Nothing of the unfinished files reached the user's folder.
+    const QDir downloads(stage.userDesktop->user().home() + QStringLiteral("/Downloads"));
+    EXPECT_TRUE(downloads.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << downloads.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+
+    const Sample first = samples[kWarmUpCycles];
+    for (auto it = samples.cbegin(); it != samples.cend(); ++it)
+        EXPECT_EQ(it.value().elements, first.elements) << "cycle " << it.key();
+    Sample last = samples.last();
+    EXPECT_LE(last.footprint.residentKiB, first.footprint.residentKiB * kResidentGrowthPercent / 100)
+        << first.footprint.text().toStdString() << " / " << last.footprint.text().toStdString();
     // Idle again: the threads and files of the sessions and the capture are gone. A pool's idle thread
     // (GLib's, Qt's) ends some seconds after its last task, so the counts get time to come back.
     test::waitUntil(
         [&] {
-            last = test::footprintOf(agentPid());
-            return last.threads <= fifth.threads && last.openFiles <= fifth.openFiles;
+            last.footprint = test::footprintOf(agentPid());
+            return last.footprint.threads <= first.footprint.threads &&
+                   last.footprint.openFiles <= first.footprint.openFiles;
         },
         kPoolThreadIdle);
-    EXPECT_LE(last.threads, fifth.threads) << fifth.text().toStdString() << " / " << last.text().toStdString();
-    EXPECT_LE(last.openFiles, fifth.openFiles) << fifth.text().toStdString() << " / " << last.text().toStdString();
+    EXPECT_LE(last.footprint.threads, first.footprint.threads)
+        << first.footprint.text().toStdString() << " / " << last.footprint.text().toStdString();
+    EXPECT_LE(last.footprint.openFiles, first.footprint.openFiles)
+        << first.footprint.text().toStdString() << " / " << last.footprint.text().toStdString();
 }
 
 // The agent closes the viewer's channels and then the connection, so the viewer sees its session
