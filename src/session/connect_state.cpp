@@ -174,15 +174,35 @@ void ConnectState::onLogin()
 {
     endEverySession(QString());
     closeSignalling();
+    m_onlineAccount = {m_context.store.deskUserUuid.get(), m_context.store.deskUserPassword.get()};
     m_account.handleInitWs();
 }
 
 void ConnectState::onInitWs()
 {
+    const std::pair<QString, QString> handedOver{m_context.store.deskUserUuid.get(),
+                                                 m_context.store.deskUserPassword.get()};
+    // A UI process that starts again (after a crash, or on the user's next login) hands over the account
+    // the service is already online with: reconnecting would end every remote session for nothing.
+    if (m_context.store.isSystemRun.get() && m_context.ws && handedOver == m_onlineAccount) {
+        insertLog(QStringLiteral("the UI process handed over the account already online: signalling and sessions "
+                                 "stay"));
+        pushStateToUi();
+        return;
+    }
     if (m_context.store.isSystemRun.get())
         detach(m_account.handleResetUser());
     closeSignalling();
+    m_onlineAccount = handedOver;
     m_account.handleInitWs();
+}
+
+void ConnectState::pushStateToUi()
+{
+    const Controller &store = m_context.store;
+    sendMessageToAllClients(statusFrame("updateSocketStatus", "socketStatus", store.socketStatus.get()));
+    sendMessageToAllClients(statusFrame("updateSocketId", "socketId", store.socketId.get()));
+    handleShowRtcMap(m_context);
 }
 
 void ConnectState::onToastText(const QString &toast)

@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zarvo {
@@ -67,6 +68,8 @@ private:
     void onBreakRemoteRequest(const QString &request);
     void onLogin();
     void onInitWs();
+    // Tells a UI process that connected anew what the service's signalling and sessions are now.
+    void pushStateToUi();
     void onToastText(const QString &toast);
     QCoro::Task<> runExitSequence();
 
@@ -88,6 +91,8 @@ private:
     Timer m_exitTimer;
     bool m_shuttingDown = false;
     QString m_requestedWss;  // the custom signalling server in force, "" for the deployment's
+    // The device code and password the signalling connection was opened for.
+    std::pair<QString, QString> m_onlineAccount;
 };
 
 }  // namespace zarvo

@@ -31,6 +31,7 @@ public:
     QString xauthority() const;  // the user's cookie file
     qint64 sessionLeader() const { return m_leader.processId(); }
     const UserPulseServer &sound() const { return *m_pulse; }
+    UserPulseServer &sound() { return *m_pulse; }
 
     // This desktop as logind would describe its session `id`.
     LoginSession loginSession(const QString &id) const;

@@ -47,6 +47,13 @@ QString UserPulseServer::cookieFile() const
     return m_cookie;
 }
 
+void UserPulseServer::kill()
+{
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+    m_ready = false;
+}
+
 QString UserPulseServer::log() const
 {
     QFile file(m_logFile);

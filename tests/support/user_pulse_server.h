@@ -23,6 +23,8 @@ public:
     QString cookieFile() const;  // "<home>/.config/pulse/cookie"
     // What the server wrote, for failure messages.
     QString log() const;
+    // Ends the server at once (SIGKILL), as a crash would: its clients lose their connection.
+    void kill();
 
 private:
     QString m_socket;

@@ -1,6 +1,8 @@
 #include "agent_session_fixture.h"
 
+#include "desktop_scene.h"
 #include "device_account.h"
+#include "wait.h"
 
 namespace zarvo::test {
 
@@ -65,6 +67,22 @@ bool AgentSessionTest::screensShowing(int page, int screens, const QString &size
                        ".length === %2")
             .arg(size)
             .arg(screens));
+}
+
+bool AgentSessionTest::picturesGoOn(int page, int more)
+{
+    const auto frames = [&] {
+        return stage.browser->eval(page, "return Object.values(zarvo.screens)[0]?.frames ?? 0;").get<qint64>();
+    };
+    const qint64 before = frames();
+    // A still screen sends a frame only now and then: this one changes while it is watched.
+    int step = 0;
+    return waitUntil(
+        [&] {
+            stage.scene->fill(0, ++step % 2 ? MediaStage::kLeftColour : MediaStage::kRightColour);
+            return frames() >= before + more;
+        },
+        10s);
 }
 
 bool AgentSessionTest::sessionOver(int page)

@@ -41,6 +41,9 @@ protected:
     // The pid of the one UI process when it runs on `desktop` as its user and no other UI process runs;
     // 0 otherwise.
     qint64 soleUiProcessOn(const UserDesktop &desktop) const;
+    // How often a UI process has handed the service the account it is already online with (a UI that
+    // started again: the service keeps its signalling and sessions).
+    int accountHandOvers() { return device->countInOutput(QStringLiteral("the UI process handed over the account")); }
     // The UI processes running, for failure messages.
     std::string uiProcessesSeen() const;
 
@@ -48,6 +51,8 @@ protected:
     int openViewer(const QString &query);
     // Until `screens` videos of `size` ("960x1080") show frames.
     bool screensShowing(int page, int screens, const QString &size);
+    // Until the page has shown `more` frames of its first screen beyond those it shows now.
+    bool picturesGoOn(int page, int more = 10);
     // Until the viewer's session is over: the agent (or the service on its behalf) ended it, or its
     // connection went down.
     bool sessionOver(int page);

@@ -39,14 +39,14 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
     const int before = openViewer("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(before, "zarvo.dataChannelOk", 40s)) << diagnostics(before);
 
-    const int joins = device->countInOutput("===joinResult===");
+    const int handOvers = accountHandOvers();
     ASSERT_NO_FATAL_FAILURE(logIn(*second, "c2"));
     // What the viewer saw belonged to the old login: that session ends.
     EXPECT_TRUE(sessionOver(before)) << diagnostics(before);
     EXPECT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*second) != 0; }, 20s))
         << uiProcessesSeen() << device->output().right(5000).toStdString();
-    // The new UI process hands the account over again, and the device rejoins its room with it.
-    ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput("===joinResult===") > joins; }, 30s))
+    // The new UI process hands over the same account again: the device stays in its room.
+    ASSERT_TRUE(test::waitUntil([&] { return accountHandOvers() > handOvers; }, 30s))
         << device->output().right(5000).toStdString();
 
     const int after = openViewer("screens=0,1");

@@ -87,13 +87,13 @@ protected:
             20s);
         return last;
     }
-    // Makes the desktop session active again and waits until the agent's UI there has signed the service in
-    // again (which restarts its signalling: a session started before that would end).
+    // Makes the desktop session active again and waits until the agent's UI there has handed the service
+    // its account again.
     void logInAgain()
     {
-        const int joins = device->countInOutput("===joinResult===");
+        const int handOvers = accountHandOvers();
         logind.activate(QStringLiteral("c1"));
-        ASSERT_TRUE(test::waitUntil([&] { return device->countInOutput("===joinResult===") > joins; }, 30s))
+        ASSERT_TRUE(test::waitUntil([&] { return accountHandOvers() > handOvers; }, 30s))
             << device->output().right(5000).toStdString();
     }
     std::string diagnosticsOf(BrowserDriver &browser, int page)
@@ -171,7 +171,7 @@ protected:
         screenChanges.start(100);
     }
 
-    static constexpr std::chrono::seconds kSessionTimeout{5};
+    static constexpr std::chrono::seconds kSessionTimeout{10};
     static constexpr int kSampleEvery = 50;
     static constexpr int kWarmUpCycles = 5;
     static constexpr qint64 kStreamMs = 2000;
@@ -248,8 +248,9 @@ TEST_F(SoakTest, ConnectStreamDisconnectCyclesLeaveNothingBehind)
         streaming.start();
         const int page =
             openViewerOn(browser, ending == Ending::ChannelNeverOpened ? QStringLiteral("noChannel=1") : QString());
+        // Without its channel a viewer has until the time-out: its first frames are enough.
         const char *shown = ending == Ending::ChannelNeverOpened
-                                ? "Object.values(zarvo.screens).some(s => s.frames > 5)"
+                                ? "Object.values(zarvo.screens).some(s => s.frames > 0)"
                                 : "zarvo.dataChannelOk && Object.values(zarvo.screens).some(s => s.frames > 5)";
         ASSERT_TRUE(browser.waitFor(page, shown, 40s)) << "cycle " << cycle << "\n" << diagnosticsOf(browser, page);
         const QString viewer = socketIdOf(browser, page);

@@ -1,7 +1,10 @@
 #include "core/async.h"
 #include "core/controller.h"
+#include "core/preferences.h"
+#include "core/random_string.h"
 #include "session/connect_state.h"
 #include "session/fake/fake_peer.h"
+#include "signalling/ws_class.h"
 #include "test_environment.h"
 #include "wait.h"
 
@@ -236,6 +239,42 @@ TEST_F(ConnectStateTest, TheSignallingReconnectsOnlyWhenTheCustomServerAskedForC
         expected += step.reconnects ? 1 : 0;
         EXPECT_EQ(connections(), expected);
     }
+}
+
+// A UI process that starts again hands the account over again: the same account keeps the signalling
+// connection and the sessions (the new UI is told where things stand); another one starts over.
+TEST_F(ConnectStateTest, TheSameAccountHandedOverAgainKeepsTheConnectionAndTheSessions)
+{
+    test::run(state.init());
+    test::run(Preferences::instance().write(CacheKey::deskUserUuid, QStringLiteral("AB12CD34")));
+    test::run(Preferences::instance().write(CacheKey::deskUserPassword, QStringLiteral("secret12")));
+    const auto connections = [this] { return int(memoryLog().count("===WsClass=== ")); };
+    // As the bridge does: stored, then the trigger (the event loop does not run in between: the
+    // unanswered signalling connection would end the sessions).
+    const auto handOver = [this](const char *uuid, const char *password) {
+        store().deskUserUuid.set(QString::fromLatin1(uuid));
+        store().deskUserPassword.set(QString::fromLatin1(password));
+        store().initWsTrigger.set(zarvoGetRandomString(8));
+    };
+    handOver("AB12CD34", "secret12");
+    ASSERT_EQ(connections(), 1);
+    const WsClass *online = state.context().ws.get();
+    auto session = addSession("ctrl-a", "AAAA0001");
+    const auto pushes = [this] { return int(memoryLog().count("sendMessageToAllClients {")); };
+    const int pushedBefore = pushes();
+
+    handOver("AB12CD34", "secret12");
+    EXPECT_EQ(connections(), 1);
+    EXPECT_EQ(state.context().ws.get(), online);
+    EXPECT_EQ(session->closed, 0);
+    EXPECT_EQ(state.context().rtcMap.size(), 1u);
+    EXPECT_EQ(pushes(), pushedBefore + 3);
+    EXPECT_TRUE(memoryLog().contains(R"(sendMessageToAllClients {"type":"setShowRtcMap","data":"{\"ctrl-a\")"));
+
+    handOver("AB12CD34", "changed9");
+    EXPECT_EQ(connections(), 2);
+    EXPECT_EQ(session->closed, 1);
+    EXPECT_TRUE(state.context().rtcMap.empty());
 }
 
 TEST_F(ConnectStateTest, KeepAliveSkipsWhileNotConnected)
