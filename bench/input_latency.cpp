@@ -4,6 +4,8 @@
 #include "motion_recorder.h"
 #include "wait.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <map>
 
@@ -20,6 +22,8 @@ constexpr double kIntervalMs = 2;  // 500 per second
 constexpr int kPerRow = 250;
 constexpr int kStep = 4;
 constexpr int kMargin = 20;
+// A burst's last motions are waited for this long at most before the next burst reuses its points.
+constexpr auto kLastArrival = 2s;
 
 // The page sends on a busy loop: timers cannot keep a 2 ms pace.
 const char *kSender = R"(
@@ -36,13 +40,25 @@ for (let i = 0; i < moves; i++, due += interval) {
 }
 return sentAt;)";
 
-}  // namespace
+// What one burst of kMoves moves did.
+struct Burst {
+    std::vector<double> latencies;
+    int arrived = 0;
+    double sendingMs = 0;
+};
 
-std::optional<Json> measureInputLatency(AgentStage &stage, int page, int width, int height)
+// The move whose point a motion reached, or -1.
+int moveAt(const MotionRecorder::Motion &motion)
 {
-    MotionRecorder recorder(stage.media().displayName());
-    if (!recorder.ok())
-        return std::nullopt;
+    const long column = std::lround(double(motion.x - kMargin) / kStep);
+    const long row = std::lround(double(motion.y - kMargin) / kStep);
+    const long move = row * kPerRow + column;
+    return column >= 0 && column < kPerRow && move >= 0 && move < kMoves ? int(move) : -1;
+}
+
+// Sends one burst and matches the motions to its moves (the first arrival at a point counts).
+std::optional<Burst> sendBurst(AgentStage &stage, MotionRecorder &recorder, int page, int width, int height)
+{
     const Json sentAt = stage.browser().eval(page, QString::fromLatin1(kSender)
                                                        .arg(kMoves)
                                                        .arg(kIntervalMs)
@@ -51,27 +67,91 @@ std::optional<Json> measureInputLatency(AgentStage &stage, int page, int width, 
                                                        .arg(kMargin)
                                                        .arg(width)
                                                        .arg(height));
-    if (!sentAt.is_array())
+    if (!sentAt.is_array() || sentAt.size() != std::size_t(kMoves))
         return std::nullopt;
-    test::pumpEvents(1s);
-    // Each motion back to the move that asked for its point; the first arrival counts.
     std::map<int, double> arrivals;
-    for (const MotionRecorder::Motion &motion : recorder.take()) {
-        const long column = std::lround(double(motion.x - kMargin) / kStep);
-        const long row = std::lround(double(motion.y - kMargin) / kStep);
-        const long move = row * kPerRow + column;
-        if (column >= 0 && column < kPerRow && move >= 0 && move < kMoves)
-            arrivals.emplace(int(move), motion.arrivedAt);
-    }
-    std::vector<double> latencies;
-    latencies.reserve(arrivals.size());
+    const auto collect = [&] {
+        for (const MotionRecorder::Motion &motion : recorder.take())
+            if (const int move = moveAt(motion); move >= 0)
+                arrivals.emplace(move, motion.arrivedAt);
+        return arrivals.count(kMoves - 1) > 0;
+    };
+    test::waitUntil(collect, kLastArrival);
+    Burst burst;
+    burst.arrived = int(arrivals.size());
+    burst.sendingMs = sentAt.back().get<double>() - sentAt.front().get<double>();
+    burst.latencies.reserve(arrivals.size());
     for (const auto &[move, arrivedAt] : arrivals)
-        latencies.push_back(arrivedAt - sentAt[std::size_t(move)].get<double>());
-    const double sendingMs = sentAt.back().get<double>() - sentAt.front().get<double>();
+        burst.latencies.push_back(arrivedAt - sentAt[std::size_t(move)].get<double>());
+    return burst;
+}
+
+double perSecond(int moves, double sendingMs)
+{
+    return rounded(sendingMs > 0 ? (moves - 1) * 1000 / sendingMs : 0);
+}
+
+}  // namespace
+
+std::optional<Json> measureInputLatency(AgentStage &stage, int page, int width, int height)
+{
+    MotionRecorder recorder(stage.media().displayName());
+    if (!recorder.ok())
+        return std::nullopt;
+    const std::optional<Burst> burst = sendBurst(stage, recorder, page, width, height);
+    if (!burst)
+        return std::nullopt;
     return Json{{"sent", kMoves},
-                {"sentPerSecond", rounded(sendingMs > 0 ? (kMoves - 1) * 1000 / sendingMs : 0)},
-                {"arrived", arrivals.size()},
-                {"latencyMs", summarize(latencies)}};
+                {"sentPerSecond", perSecond(kMoves, burst->sendingMs)},
+                {"arrived", burst->arrived},
+                {"latencyMs", summarize(burst->latencies)}};
+}
+
+std::optional<Json> measureInputLoad(AgentStage &stage, int page, int width, int height, std::chrono::seconds duration)
+{
+    MotionRecorder recorder(stage.media().displayName());
+    if (!recorder.ok())
+        return std::nullopt;
+    Json minutes = Json::array();
+    std::vector<double> all;
+    std::vector<double> minute;
+    int sent = 0;
+    int arrived = 0;
+    double sendingMs = 0;
+    const auto closeMinute = [&] {
+        minutes.push_back(Json{{"minute", minutes.size() + 1},
+                               {"latencyMs", summarize(minute)},
+                               {"residentKiB", stage.agent().residentKiB()}});
+        all.insert(all.end(), minute.begin(), minute.end());
+        minute.clear();
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QElapsedTimer thisMinute;
+    thisMinute.start();
+    while (elapsed.elapsed() < std::chrono::milliseconds(duration).count()) {
+        const std::optional<Burst> burst = sendBurst(stage, recorder, page, width, height);
+        if (!burst)
+            return std::nullopt;
+        sent += kMoves;
+        arrived += burst->arrived;
+        sendingMs += burst->sendingMs;
+        minute.insert(minute.end(), burst->latencies.begin(), burst->latencies.end());
+        if (thisMinute.elapsed() >= 60'000) {
+            closeMinute();
+            thisMinute.restart();
+        }
+    }
+    if (!minute.empty())
+        closeMinute();
+    const double seconds = double(elapsed.elapsed()) / 1000;
+    return Json{{"seconds", rounded(seconds)},
+                {"sent", sent},
+                {"sentPerSecond", rounded(sent / seconds)},
+                {"sendingPerSecond", perSecond(kMoves, sendingMs / (sent / kMoves))},
+                {"arrived", arrived},
+                {"latencyMs", summarize(all)},
+                {"minutes", minutes}};
 }
 
 }  // namespace zarvo::bench

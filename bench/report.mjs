@@ -180,6 +180,31 @@ if (input) {
   );
 }
 
+const load = sections.input_load;
+if (load) {
+  lines.push(`## Input under load (${load.seconds} s)`, '');
+  lines.push(
+    `${load.sent} moves at ${load.sentPerSecond} per second overall (${load.sendingPerSecond} while sending), ` +
+      `${load.arrived} arrived; latency p50 ${cell(load.latencyMs.p50)} ms, p99 ${cell(load.latencyMs.p99)} ms, ` +
+      `max ${cell(load.latencyMs.max)} ms.`,
+    '',
+  );
+  lines.push(
+    table(
+      ['minute', 'moves', 'p50 ms', 'p99 ms', 'max ms', 'service RSS MiB'],
+      load.minutes.map((minute) => [
+        minute.minute,
+        minute.latencyMs.count,
+        cell(minute.latencyMs.p50),
+        cell(minute.latencyMs.p99),
+        cell(minute.latencyMs.max),
+        cell(Math.round(minute.residentKiB / 1024)),
+      ]),
+    ),
+    '',
+  );
+}
+
 const bitrate = sections.bitrate_obedience;
 if (bitrate) {
   lines.push('## Bitrate obedience (full motion, 1280x720)', '');

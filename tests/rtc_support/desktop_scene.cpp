@@ -17,6 +17,11 @@ struct DesktopScene::X {
 DesktopScene::DesktopScene(const QString &displayName) : m_x(std::make_unique<X>()), m_displayName(displayName)
 {
     m_x->display = XOpenDisplay(displayName.toUtf8().constData());
+    // A fault test takes the X server away under the scene: the test goes on (Xlib's default ends the
+    // process on a lost connection); what the scene still asks of the dead server does nothing.
+    if (m_x->display)
+        XSetIOErrorExitHandler(
+            m_x->display, [](Display *, void *) {}, nullptr);
 }
 
 DesktopScene::~DesktopScene()

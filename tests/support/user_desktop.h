@@ -32,6 +32,8 @@ public:
     qint64 sessionLeader() const { return m_leader.processId(); }
     const UserPulseServer &sound() const { return *m_pulse; }
     UserPulseServer &sound() { return *m_pulse; }
+    // The X server crashes (SIGKILL): every client of the desktop loses its connection.
+    void killDisplay() { m_xvfb->kill(); }
 
     // This desktop as logind would describe its session `id`.
     LoginSession loginSession(const QString &id) const;

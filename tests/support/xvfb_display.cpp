@@ -34,4 +34,10 @@ XvfbDisplay::~XvfbDisplay()
     endChildProcess(m_server);
 }
 
+void XvfbDisplay::kill()
+{
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
 }  // namespace zarvo::test

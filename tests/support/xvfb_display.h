@@ -17,6 +17,8 @@ public:
 
     bool running() const { return !m_name.isEmpty(); }
     QString name() const { return m_name; }  // ":93"
+    // Ends the server at once (SIGKILL), as a crash would: its clients lose their connection.
+    void kill();
 
 private:
     QProcess m_server;

@@ -1,4 +1,5 @@
-// Another user's login becomes seat0's active session (a user switch), and the agent follows it.
+// Another user's login becomes seat0's active session (a user switch), and the agent follows it, also
+// when the X server of the login it served died.
 #include "agent_session_fixture.h"
 #include "desktop_scene.h"
 #include "wait.h"
@@ -28,6 +29,29 @@ protected:
         secondScene->addArea(QRect(1280, 0, 1280, 800), kSecondColour);
     }
 
+    // The second login becomes the active one: the viewer of the first loses its session, the UI moves,
+    // and a new viewer sees the second desktop's two monitors. Answers that viewer's page.
+    int switchToTheSecondLogin(int viewerBefore)
+    {
+        const int handOvers = accountHandOvers();
+        logIn(*second, "c2");
+        EXPECT_TRUE(sessionOver(viewerBefore)) << diagnostics(viewerBefore);
+        EXPECT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*second) != 0; }, 20s))
+            << uiProcessesSeen() << device->output().right(5000).toStdString();
+        // The new UI process hands over the same account again: the device stays in its room.
+        EXPECT_TRUE(test::waitUntil([&] { return accountHandOvers() > handOvers; }, 30s))
+            << device->output().right(5000).toStdString();
+
+        const int after = openViewer("screens=0,1");
+        EXPECT_TRUE(stage.browser->waitFor(after, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
+            << diagnostics(after);
+        EXPECT_TRUE(screensShowing(after, 2, "1280x800")) << diagnostics(after);
+        const Json right = stage.browser->eval(
+            after, "return (await zarvo.takeColours())[zarvo.screenInfo.find(s => s.screenid === 1).streamid].colour;");
+        EXPECT_LT(rtc::test::colourDistance(rtc::test::colourOf(toQString(right)), kSecondColour), 60) << right.dump();
+        return after;
+    }
+
     std::unique_ptr<test::UserDesktop> second;
     std::unique_ptr<rtc::test::DesktopScene> secondScene;
 };
@@ -39,23 +63,8 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
     const int before = openViewer("screens=0");
     ASSERT_TRUE(stage.browser->waitFor(before, "zarvo.dataChannelOk", 40s)) << diagnostics(before);
 
-    const int handOvers = accountHandOvers();
-    ASSERT_NO_FATAL_FAILURE(logIn(*second, "c2"));
-    // What the viewer saw belonged to the old login: that session ends.
-    EXPECT_TRUE(sessionOver(before)) << diagnostics(before);
-    EXPECT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*second) != 0; }, 20s))
-        << uiProcessesSeen() << device->output().right(5000).toStdString();
-    // The new UI process hands over the same account again: the device stays in its room.
-    ASSERT_TRUE(test::waitUntil([&] { return accountHandOvers() > handOvers; }, 30s))
-        << device->output().right(5000).toStdString();
-
-    const int after = openViewer("screens=0,1");
-    ASSERT_TRUE(stage.browser->waitFor(after, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
-        << diagnostics(after);
-    ASSERT_TRUE(screensShowing(after, 2, "1280x800")) << diagnostics(after);
-    const Json right = stage.browser->eval(
-        after, "return (await zarvo.takeColours())[zarvo.screenInfo.find(s => s.screenid === 1).streamid].colour;");
-    EXPECT_LT(rtc::test::colourDistance(rtc::test::colourOf(toQString(right)), kSecondColour), 60) << right.dump();
+    const int after = switchToTheSecondLogin(before);
+    ASSERT_FALSE(HasFailure());
 
     stage.browser->eval(after, "return zarvo.moveTo(1, 320 / 1280, 400 / 800);");
     const QPoint wanted(1280 + 320, 400);
@@ -63,6 +72,24 @@ TEST_F(AgentSessionSwitchTest, TheUiCaptureAndInputMoveToTheNewlyActiveLogin)
         return (test::pointerPosition(second->display()) - wanted).manhattanLength() <= 1;
     })) << test::pointerPosition(second->display()).x()
         << "," << test::pointerPosition(second->display()).y();
+}
+
+// The served login's X server dies under a viewer: the service lives on, says why, and serves the next
+// login that becomes active.
+TEST_F(AgentSessionSwitchTest, TheServiceOutlivesAKilledXServerAndServesTheNextActiveLogin)
+{
+    ASSERT_TRUE(test::waitUntil([&] { return soleUiProcessOn(*stage.userDesktop) != 0; }, 20s)) << uiProcessesSeen();
+    const int before = openViewer("screens=0");
+    ASSERT_TRUE(screensShowing(before, 1, "960x1080")) << diagnostics(before);
+
+    stage.userDesktop->killDisplay();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return device->countInOutput(QStringLiteral("capture error --- screen")) > 0; }, 10s))
+        << device->output().right(5000).toStdString();
+    EXPECT_TRUE(device->service().running());
+
+    switchToTheSecondLogin(before);
+    EXPECT_TRUE(device->service().running());
 }
 
 }  // namespace
