@@ -115,6 +115,7 @@ std::optional<Json> measureInputLoad(AgentStage &stage, int page, int width, int
     Json minutes = Json::array();
     std::vector<double> all;
     std::vector<double> minute;
+    int bursts = 0;
     int sent = 0;
     int arrived = 0;
     double sendingMs = 0;
@@ -133,6 +134,7 @@ std::optional<Json> measureInputLoad(AgentStage &stage, int page, int width, int
         const std::optional<Burst> burst = sendBurst(stage, recorder, page, width, height);
         if (!burst)
             return std::nullopt;
+        ++bursts;
         sent += kMoves;
         arrived += burst->arrived;
         sendingMs += burst->sendingMs;
@@ -148,7 +150,7 @@ std::optional<Json> measureInputLoad(AgentStage &stage, int page, int width, int
     return Json{{"seconds", rounded(seconds)},
                 {"sent", sent},
                 {"sentPerSecond", rounded(sent / seconds)},
-                {"sendingPerSecond", perSecond(kMoves, sendingMs / (sent / kMoves))},
+                {"sendingPerSecond", perSecond(kMoves, sendingMs / bursts)},
                 {"arrived", arrived},
                 {"latencyMs", summarize(all)},
                 {"minutes", minutes}};

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <mutex>
 #include <vector>
 
 namespace zarvo::rtc::test {
@@ -16,9 +17,12 @@ struct DesktopScene::X {
 
 DesktopScene::DesktopScene(const QString &displayName) : m_x(std::make_unique<X>()), m_displayName(displayName)
 {
+    // A fault test takes the X server away under the scene: the test goes on, and what the scene still
+    // asks of the dead server does nothing. Xlib's default handler ends the process on a lost connection;
+    // this one leaves that to each connection's exit handler (by default still the end).
+    static std::once_flag handlerInstalled;
+    std::call_once(handlerInstalled, [] { XSetIOErrorHandler([](Display *) { return 0; }); });
     m_x->display = XOpenDisplay(displayName.toUtf8().constData());
-    // A fault test takes the X server away under the scene: the test goes on (Xlib's default ends the
-    // process on a lost connection); what the scene still asks of the dead server does nothing.
     if (m_x->display)
         XSetIOErrorExitHandler(
             m_x->display, [](Display *, void *) {}, nullptr);
