@@ -59,6 +59,9 @@ int moveAt(const MotionRecorder::Motion &motion)
 // Sends one burst and matches the motions to its moves (the first arrival at a point counts).
 std::optional<Burst> sendBurst(AgentStage &stage, MotionRecorder &recorder, int page, int width, int height)
 {
+    // The moves name the screen by the id the agent's screen list gives it.
+    if (!stage.browser().waitFor(page, "Array.isArray(zarvo.screenInfo) && zarvo.screenInfo.length > 0", 10s))
+        return std::nullopt;
     const Json sentAt = stage.browser().eval(page, QString::fromLatin1(kSender)
                                                        .arg(kMoves)
                                                        .arg(kIntervalMs)
