@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zarvo::bench {
 
@@ -48,6 +49,18 @@ int AgentStage::openViewer(const QString &extraQuery)
         closeViewer(page);
         return -1;
     }
+    return page;
+}
+
+int AgentStage::openFirstViewer()
+{
+    if (!m_problem.isEmpty()) {
+        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(m_problem));
+        return -1;
+    }
+    const int page = openViewer();
+    if (page < 0)
+        std::fprintf(stderr, "the viewer shows no picture:\n%s\n", qPrintable(agent().output().right(5000)));
     return page;
 }
 

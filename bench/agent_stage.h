@@ -34,6 +34,9 @@ public:
     // Opens a viewer of screen 0 at the screen's own height, 30 frames/s, the page's default bitrate and
     // codec (plus `extraQuery`), and waits for its picture; answers the page, or -1 (the page closed).
     int openViewer(const QString &extraQuery = {});
+    // A benchmark's first viewer: its page once the stage is up and the picture shows; -1 after saying
+    // on standard error what failed.
+    int openFirstViewer();
     // Leaves the session and closes the page; waits until the agent lists one session less.
     void closeViewer(int page);
     // The sessions the service publishes in its status file.

@@ -28,15 +28,9 @@ std::chrono::seconds loadDuration()
 int run(int &, char **)
 {
     AgentStage stage(kWidth, kHeight);
-    if (!stage.problem().isEmpty()) {
-        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
+    const int page = stage.openFirstViewer();
+    if (page < 0)
         return 1;
-    }
-    const int page = stage.openViewer();
-    if (page < 0) {
-        std::fprintf(stderr, "the viewer shows no picture\n");
-        return 1;
-    }
     const std::optional<Json> load = measureInputLoad(stage, page, kWidth, kHeight, loadDuration());
     if (!load) {
         std::fprintf(stderr, "the viewer could not send its moves\n");

@@ -259,15 +259,9 @@ std::optional<Json> measureSize(int width, int height, const std::vector<int> &c
 int smoke()
 {
     AgentStage stage(1280, 720, true);
-    if (!stage.problem().isEmpty()) {
-        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
+    const int page = stage.openFirstViewer();
+    if (page < 0)
         return 1;
-    }
-    const int page = stage.openViewer();
-    if (page < 0) {
-        std::fprintf(stderr, "the viewer shows no picture:\n%s\n", qPrintable(stage.agent().output().right(5000)));
-        return 1;
-    }
     const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, 8);
     stage.closeViewer(page);
     FrameStages stages;

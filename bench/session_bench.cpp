@@ -26,14 +26,12 @@ int run(int &, char **)
     // In a sanitizer build, a small quarantine keeps the agent's resident memory close to what it keeps.
     test::ScopedEnv quarantine("ASAN_OPTIONS", QStringLiteral("quarantine_size_mb=8"));
     AgentStage stage(kWidth, kHeight);
-    MotionPainter motion(stage.media().displayName());
-    if (!stage.problem().isEmpty() || !motion.ok()) {
-        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stage.problem()));
+    const int page = stage.openFirstViewer();
+    if (page < 0)
         return 1;
-    }
-    const int page = stage.openViewer();
-    if (page < 0) {
-        std::fprintf(stderr, "the viewer shows no picture\n");
+    MotionPainter motion(stage.media().displayName());
+    if (!motion.ok()) {
+        std::fprintf(stderr, "cannot set up: the full motion has no display\n");
         return 1;
     }
     const std::optional<Json> input = measureInputLatency(stage, page, kWidth, kHeight);
