@@ -16,6 +16,9 @@
 #include <QSslConfiguration>
 #include <QUdpSocket>
 
+#include <algorithm>
+#include <vector>
+
 namespace zarvo {
 namespace {
 
@@ -38,10 +41,17 @@ qint64 timeOf(const Json &record)
     return QDateTime::fromString(toQString(record.at("at")), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
-// The mean time between consecutive moments.
-double meanInterval(const QList<qint64> &moments)
+// The median time between consecutive moments: one picture held up on its way (a first upload's
+// TLS handshake, a busy machine) shifts one moment, not the period.
+qint64 medianInterval(const QList<qint64> &moments)
 {
-    return moments.size() < 2 ? 0 : double(moments.last() - moments.first()) / double(moments.size() - 1);
+    std::vector<qint64> intervals;
+    for (qsizetype i = 1; i < moments.size(); ++i)
+        intervals.push_back(moments[i] - moments[i - 1]);
+    if (intervals.empty())
+        return 0;
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    return intervals[intervals.size() / 2];
 }
 
 class ScreenWallE2eTest : public test::AgentSessionTest {
@@ -151,7 +161,7 @@ TEST_F(ScreenWallE2eTest, EachTransportPublishesScaledPicturesAtItsPeriod)
         QList<qint64> moments;
         for (const Picture &picture : arrived)
             moments.append(picture.atMs);
-        EXPECT_NEAR(meanInterval(moments), kDelayMs, kDelayMs * 0.2) << t.transport;
+        EXPECT_NEAR(double(medianInterval(moments)), kDelayMs, kDelayMs * 0.2) << t.transport;
         const QImage image = download(arrived.last().url);
         EXPECT_EQ(image.size(), QSize(1920 * kScale / 100, 1080 * kScale / 100)) << t.transport;
         signal("stopHandleScreenWallConfig");
@@ -211,7 +221,7 @@ TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesCommandsOnlyFromTheServe
         }
         return announcements.size() >= 4;
     })) << agentOutput();
-    EXPECT_NEAR(meanInterval(announcements), 2000, 400);
+    EXPECT_NEAR(double(medianInterval(announcements)), 2000, 400);
 
     const auto address = deviceUdpAddress();
     ASSERT_TRUE(address);
