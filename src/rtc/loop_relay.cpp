@@ -32,14 +32,4 @@ void LoopRelay::detach()
     m_owner = nullptr;
 }
 
-gulong LoopRelay::connect(gpointer instance, const char *signal, GCallback callback,
-                          const std::shared_ptr<LoopRelay> &relay)
-{
-    auto *data = new std::shared_ptr<LoopRelay>(relay);
-    return g_signal_connect_data(
-        instance, signal, callback, data,
-        [](gpointer userData, GClosure *) { delete static_cast<std::shared_ptr<LoopRelay> *>(userData); },
-        GConnectFlags(0));
-}
-
 }  // namespace zarvo::rtc

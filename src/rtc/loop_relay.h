@@ -32,9 +32,28 @@ public:
 
     // Connects a GLib signal whose user data is this relay (shared for the closure's lifetime).
     static gulong connect(gpointer instance, const char *signal, GCallback callback,
-                          const std::shared_ptr<LoopRelay> &relay);
+                          const std::shared_ptr<LoopRelay> &relay)
+    {
+        return connectShared(instance, signal, callback, relay);
+    }
     // The relay behind a callback's user data.
-    static LoopRelay &from(gpointer userData) { return **static_cast<std::shared_ptr<LoopRelay> *>(userData); }
+    static LoopRelay &from(gpointer userData) { return sharedFrom<LoopRelay>(userData); }
+
+    // The same for any object shared with the closure, such as one that holds a relay.
+    template <typename Shared>
+    static gulong connectShared(gpointer instance, const char *signal, GCallback callback,
+                                const std::shared_ptr<Shared> &shared)
+    {
+        return g_signal_connect_data(
+            instance, signal, callback, new std::shared_ptr<Shared>(shared),
+            [](gpointer userData, GClosure *) { delete static_cast<std::shared_ptr<Shared> *>(userData); },
+            GConnectFlags(0));
+    }
+    template <typename Shared>
+    static Shared &sharedFrom(gpointer userData)
+    {
+        return **static_cast<std::shared_ptr<Shared> *>(userData);
+    }
 
 private:
     QObject *attachedOwner();

@@ -43,13 +43,15 @@ WebrtcbinDataChannel::WebrtcbinDataChannel(GObjectRef<GstWebRTCDataChannel> chan
     m_label = QString::fromUtf8(label);
     g_free(label);
     m_relay = std::make_shared<LoopRelay>(this);
+    m_inbound = std::make_shared<Inbound>();
+    m_inbound->relay = m_relay;
     gpointer instance = m_channel.get();
     m_handlers = {
         LoopRelay::connect(instance, "on-open", G_CALLBACK(onOpen), m_relay),
         LoopRelay::connect(instance, "on-close", G_CALLBACK(onClose), m_relay),
         LoopRelay::connect(instance, "on-error", G_CALLBACK(onError), m_relay),
-        LoopRelay::connect(instance, "on-message-string", G_CALLBACK(onMessageString), m_relay),
-        LoopRelay::connect(instance, "on-message-data", G_CALLBACK(onMessageData), m_relay),
+        LoopRelay::connectShared(instance, "on-message-string", G_CALLBACK(onMessageString), m_inbound),
+        LoopRelay::connectShared(instance, "on-message-data", G_CALLBACK(onMessageData), m_inbound),
     };
     // Read after connecting, so that a change in between is reported rather than lost.
     m_state = readStateOf(m_channel.get());
@@ -136,20 +138,56 @@ void WebrtcbinDataChannel::onError(GstWebRTCDataChannel *, GError *error, gpoint
         [message](WebrtcbinDataChannel &self) { emit self.error(message); });
 }
 
-void WebrtcbinDataChannel::onMessageString(GstWebRTCDataChannel *, gchar *text, gpointer relay)
+void WebrtcbinDataChannel::onMessageString(GstWebRTCDataChannel *, gchar *text, gpointer inbound)
 {
-    DataChannelMessage message{QByteArray(text ? text : ""), false};
-    LoopRelay::from(relay).postTo<WebrtcbinDataChannel>(
-        [message](WebrtcbinDataChannel &self) { emit self.message(message); });
+    receive(inbound, {QByteArray(text ? text : ""), false});
 }
 
-void WebrtcbinDataChannel::onMessageData(GstWebRTCDataChannel *, GBytes *data, gpointer relay)
+void WebrtcbinDataChannel::onMessageData(GstWebRTCDataChannel *, GBytes *data, gpointer inbound)
 {
     gsize size = 0;
     const auto *bytes = static_cast<const char *>(data ? g_bytes_get_data(data, &size) : nullptr);
-    DataChannelMessage message{QByteArray(bytes, qsizetype(size)), true};
-    LoopRelay::from(relay).postTo<WebrtcbinDataChannel>(
-        [message](WebrtcbinDataChannel &self) { emit self.message(message); });
+    receive(inbound, {QByteArray(bytes, qsizetype(size)), true});
+}
+
+void WebrtcbinDataChannel::receive(gpointer inbound, DataChannelMessage message)
+{
+    Inbound &to = LoopRelay::sharedFrom<Inbound>(inbound);
+    switch (to.backlog.add(std::move(message))) {
+    case InboundBacklog::Added::First:
+        to.relay->postTo<WebrtcbinDataChannel>([](WebrtcbinDataChannel &self) { self.takeInbound(); });
+        break;
+    case InboundBacklog::Added::Overflowed:
+        to.relay->postTo<WebrtcbinDataChannel>([](WebrtcbinDataChannel &self) { self.refuseInbound(); });
+        break;
+    case InboundBacklog::Added::Queued:
+    case InboundBacklog::Added::Dropped: break;
+    }
+}
+
+void WebrtcbinDataChannel::takeInbound()
+{
+    // In batches: a long backlog must not hold up the rest of the loop.
+    constexpr qsizetype kBatch = 100;
+    InboundBacklog::Taken taken = m_inbound->backlog.take(kBatch);
+    if (taken.more)
+        m_relay->postTo<WebrtcbinDataChannel>([](WebrtcbinDataChannel &self) { self.takeInbound(); });
+    for (const DataChannelMessage &received : taken.messages)
+        emit message(received);
+}
+
+void WebrtcbinDataChannel::refuseInbound()
+{
+    // The peer sends faster than its messages are handled, and has for long: what it sent is dropped
+    // and the channel's closing ends the session.
+    const InboundBacklog::Size at = m_inbound->backlog.overflowedAt();
+    zarvoPrint(QStringLiteral("dataChannel backlog over its bound, the channel closes"),
+               QStringLiteral("%1 messages, %2 bytes waiting; at most %3 messages, %4 bytes")
+                   .arg(at.messages)
+                   .arg(at.bytes)
+                   .arg(InboundBacklog::kBound.messages)
+                   .arg(InboundBacklog::kBound.bytes));
+    close();
 }
 
 }  // namespace zarvo::rtc

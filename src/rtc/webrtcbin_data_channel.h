@@ -2,6 +2,7 @@
 
 #include "data_channel.h"
 #include "gst_ref.h"
+#include "inbound_backlog.h"
 #include "loop_relay.h"
 
 #define GST_USE_UNSTABLE_API
@@ -13,8 +14,8 @@ namespace zarvo::rtc {
 
 // A webrtcbin data channel. May be created on webrtcbin's thread (a channel the remote peer opened):
 // it moves itself to the event loop's thread at once and its handlers are connected before any of
-// its events can be missed; its events reach the loop through a LoopRelay. Create it with create()
-// so that the last owner deletes it on the loop's thread.
+// its events can be missed; its events reach the loop through a LoopRelay, its messages through a
+// bounded backlog. Create it with create() so that the last owner deletes it on the loop's thread.
 class WebrtcbinDataChannel final : public DataChannel {
     Q_OBJECT
 public:
@@ -39,13 +40,23 @@ private:
     static void onOpen(GstWebRTCDataChannel *channel, gpointer relay);
     static void onClose(GstWebRTCDataChannel *channel, gpointer relay);
     static void onError(GstWebRTCDataChannel *channel, GError *error, gpointer relay);
-    static void onMessageString(GstWebRTCDataChannel *channel, gchar *text, gpointer relay);
-    static void onMessageData(GstWebRTCDataChannel *channel, GBytes *data, gpointer relay);
+    static void onMessageString(GstWebRTCDataChannel *channel, gchar *text, gpointer inbound);
+    static void onMessageData(GstWebRTCDataChannel *channel, GBytes *data, gpointer inbound);
+    static void receive(gpointer inbound, DataChannelMessage message);
+    void takeInbound();
+    void refuseInbound();
+
+    // What the message handlers share with the channel: the way to the loop and what waits for it.
+    struct Inbound {
+        std::shared_ptr<LoopRelay> relay;
+        InboundBacklog backlog;
+    };
 
     GObjectRef<GstWebRTCDataChannel> m_channel;
     QString m_label;
     DataChannelState m_state = DataChannelState::Connecting;
     std::shared_ptr<LoopRelay> m_relay;
+    std::shared_ptr<Inbound> m_inbound;
     std::vector<gulong> m_handlers;
 };
 
