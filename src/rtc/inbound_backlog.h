@@ -18,7 +18,7 @@ public:
         qsizetype bytes = 0;
     };
     // 40 s of input at 500 commands a second, or a thousand of the largest messages.
-    static constexpr Size kBound{20'000, 64 * 1024 * 1024};
+    static constexpr Size kBound{20'000, qsizetype{64} * 1024 * 1024};
 
     enum class Added {
         First,       // the backlog was idle: the loop is to be asked to take it

@@ -34,7 +34,7 @@ TEST(InboundBacklogTest, TheLoopIsAskedOnceAndTakesInOrderInBatches)
 
 TEST(InboundBacklogTest, PastEitherBoundItDropsWhatItHeldAndTakesNothingMore)
 {
-    const qsizetype largest = 64 * 1024;
+    const qsizetype largest = qsizetype{64} * 1024;
     const struct {
         const char *name;
         qsizetype fitting;  // messages that fit exactly
