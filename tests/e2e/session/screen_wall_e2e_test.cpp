@@ -50,8 +50,9 @@ qint64 medianInterval(const QList<qint64> &moments)
         intervals.push_back(moments[i] - moments[i - 1]);
     if (intervals.empty())
         return 0;
-    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
-    return intervals[intervals.size() / 2];
+    const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), middle, intervals.end());
+    return *middle;
 }
 
 class ScreenWallE2eTest : public test::AgentSessionTest {
