@@ -214,6 +214,12 @@ QCoro::Task<> RemoteSessions::handleStream(QString display)
     }
     if (!m_context.screenStreams.isEmpty())
         co_return;
+    m_capturing = true;
+    // The screens as they are now: a monitor may have come or gone, or the X server started again with
+    // another layout, since they were last read.
+    co_await m_context.display.getAllScreenResolutions();
+    if (!alive)
+        co_return;
     QVariantList monitors;
     for (const auto &[screenId, monitor] : m_context.display.screenResolutions())
         monitors.append(monitor);
@@ -221,7 +227,6 @@ QCoro::Task<> RemoteSessions::handleStream(QString display)
     settings.hideCursor = memberOf(m_context.rtcParams, "hide_cursor") == Json(true);
     settings.audioInput = textOf(m_context.rtcParams, "audioInput");
     settings.displayName = display;
-    m_capturing = true;
     auto captured = co_await rtc::captureScreenStreams(monitors, settings);
     if (!alive)
         co_return;

@@ -34,6 +34,8 @@ public:
     UserPulseServer &sound() { return *m_pulse; }
     // The X server crashes (SIGKILL): every client of the desktop loses its connection.
     void killDisplay() { m_xvfb->kill(); }
+    // The X server starts again on the same display, with the same cookie; false when it did not.
+    bool restartDisplay() { return m_xvfb->restart(); }
 
     // This desktop as logind would describe its session `id`.
     LoginSession loginSession(const QString &id) const;

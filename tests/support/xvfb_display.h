@@ -19,9 +19,16 @@ public:
     QString name() const { return m_name; }  // ":93"
     // Ends the server at once (SIGKILL), as a crash would: its clients lose their connection.
     void kill();
+    // A new server on the same display, with the same size and arguments, as a display manager starts
+    // one after a crash. False when it did not come up.
+    bool restart();
 
 private:
+    // Starts the server on `display` ("" for a free one) and answers the display it listens on.
+    QString start(const QString &display);
+
     QProcess m_server;
+    QStringList m_arguments;
     QString m_name;
 };
 

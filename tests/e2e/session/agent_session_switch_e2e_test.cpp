@@ -1,5 +1,5 @@
 // Another user's login becomes seat0's active session (a user switch), and the agent follows it, also
-// when the X server of the login it served died.
+// when the X server of the login it served died; or that login's X server comes back.
 #include "agent_session_fixture.h"
 #include "desktop_scene.h"
 #include "wait.h"
@@ -89,6 +89,39 @@ TEST_F(AgentSessionSwitchTest, TheServiceOutlivesAKilledXServerAndServesTheNextA
     EXPECT_TRUE(device->service().running());
 
     switchToTheSecondLogin(before);
+    EXPECT_TRUE(device->service().running());
+}
+
+// The served login's X server dies under a viewer and is started again on the same display, as a
+// display manager restarts a crashed one: the UI process comes back on it and a new viewer sees it.
+using AgentDisplayRestartTest = test::AgentSessionTest;
+
+TEST_F(AgentDisplayRestartTest, TheSameLoginsRestartedXServerIsServedAgain)
+{
+    test::UserDesktop &desktop = *stage.userDesktop;
+    qint64 crashedUi = 0;
+    ASSERT_TRUE(test::waitUntil([&] { return (crashedUi = soleUiProcessOn(desktop)) != 0; }, 20s)) << uiProcessesSeen();
+    const int before = openViewer("screens=0");
+    ASSERT_TRUE(screensShowing(before, 1, "960x1080")) << diagnostics(before);
+
+    desktop.killDisplay();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return device->countInOutput(QStringLiteral("capture error --- screen")) > 0; }, 10s))
+        << device->output().right(5000).toStdString();
+    ASSERT_TRUE(desktop.restartDisplay());
+    stage.browser->close(before);
+
+    // The relaunch pause doubles while the UI keeps dying, up to 30 s.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const qint64 ui = soleUiProcessOn(desktop);
+            return ui != 0 && ui != crashedUi;
+        },
+        40s))
+        << uiProcessesSeen() << device->output().right(5000).toStdString();
+    // The new server has one monitor, the whole screen.
+    const int after = openViewer("screens=0");
+    EXPECT_TRUE(screensShowing(after, 1, "1920x1080")) << diagnostics(after);
     EXPECT_TRUE(device->service().running());
 }
 

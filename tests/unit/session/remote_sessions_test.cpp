@@ -164,6 +164,23 @@ TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheViewerIsTol
     EXPECT_TRUE(context().screenStreams.isEmpty());
 }
 
+// The screens read at start-up may be gone by the first session (an X server started again with
+// another layout): the capture starts from the list as it is then.
+TEST_F(RemoteSessionsTest, TheFirstCaptureReadsTheScreensAgain)
+{
+    context().screenStreams.clear();
+    const auto monitor = [](int id, int x) {
+        return QVariantMap{{"id", id},
+                           {"size", QVariantMap{{"width", 960}, {"height", 1080}}},
+                           {"origin", QVariantMap{{"x", x}, {"y", 0}}},
+                           {"scale", 1.0}};
+    };
+    native().answer("getAllScreenResolutions", QVariant(QVariantList{monitor(0, 0), monitor(1, 960)}));
+    ASSERT_EQ(context().display.screenResolutions().size(), 1u);
+    startSession("ctrl-a");
+    EXPECT_EQ(context().display.screenResolutions().size(), 2u);
+}
+
 TEST_F(RemoteSessionsTest, AnOpenChannelSurvivesTheTimeoutAndCarriesCommandsAndFileChunks)
 {
     startSession("ctrl-a");
