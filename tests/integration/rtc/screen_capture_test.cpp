@@ -39,7 +39,8 @@ unsigned pixelAt(const ScreenFeed::Picture &picture, int x, int y)
     return *reinterpret_cast<const std::uint32_t *>(row + std::ptrdiff_t(x) * 4) & 0xffffff;
 }
 
-// A session as the capture sees it: keeps every frame with the time it came.
+// A session as the capture sees it: keeps every frame with the time it came. A test declares it before
+// the capture, whose thread pushes into it until the capture is gone.
 struct RecordingSink final : FrameSink {
     explicit RecordingSink(int framerate = CaptureSource::kDefaultFramerate) : framerate(framerate) {}
     ~RecordingSink() override
@@ -168,8 +169,8 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
 // needs a key frame, and one every few seconds; a change comes at once, converted.
 TEST_F(ScreenCaptureTest, FramesComeWithChangesAndKeyFrameRequestsNotWithTime)
 {
-    const auto capture = CaptureSource::openScreen(leftHalf(true));
     RecordingSink sink;
+    const auto capture = CaptureSource::openScreen(leftHalf(true));
     capture->attach(&sink);
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
     EXPECT_EQ(sink.lumaAt(0, 150, 150), lumaOf(kGreen));
@@ -198,8 +199,8 @@ TEST_F(ScreenCaptureTest, FramesComeWithChangesAndKeyFrameRequestsNotWithTime)
 // Changes faster than the wanted rate are sent at that rate, the last one included.
 TEST_F(ScreenCaptureTest, ChangesAreSentAtMostAtTheWantedRateAndTheLastOneArrives)
 {
-    const auto capture = CaptureSource::openScreen(leftHalf(false));
     RecordingSink sink(10);
+    const auto capture = CaptureSource::openScreen(leftHalf(false));
     capture->attach(&sink);
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
     QTimer animation;
@@ -223,8 +224,8 @@ TEST_F(ScreenCaptureTest, ChangesAreSentAtMostAtTheWantedRateAndTheLastOneArrive
 
 TEST_F(ScreenCaptureTest, ALostServerEndsTheCaptureWithAReason)
 {
-    const auto capture = CaptureSource::openScreen(leftHalf(true));
     RecordingSink sink;
+    const auto capture = CaptureSource::openScreen(leftHalf(true));
     capture->attach(&sink);
     ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == 1; }));
     scene.reset();  // its connection is not one that survives the server
