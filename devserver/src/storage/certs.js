@@ -1,5 +1,6 @@
 // A private CA and a server certificate for the storage listener, made once with the openssl
-// command into DATA_DIR/tls. The CA file is what a client adds to its trusted roots.
+// command into DATA_DIR/tls. The CA file is what a client adds to its trusted roots. P-256 keys:
+// every test starts a service with a fresh data folder, and an RSA key takes a second to make.
 import { execFile } from 'node:child_process';
 import { promises as fs } from 'node:fs';
 import net from 'node:net';
@@ -49,7 +50,9 @@ export async function ensureCertificates(dataDir, hosts) {
         'req',
         '-x509',
         '-newkey',
-        'rsa:2048',
+        'ec',
+        '-pkeyopt',
+        'ec_paramgen_curve:prime256v1',
         '-nodes',
         '-sha256',
         '-days',
@@ -82,7 +85,9 @@ export async function ensureCertificates(dataDir, hosts) {
       [
         'req',
         '-newkey',
-        'rsa:2048',
+        'ec',
+        '-pkeyopt',
+        'ec_paramgen_curve:prime256v1',
         '-nodes',
         '-sha256',
         '-keyout',
