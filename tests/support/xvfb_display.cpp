@@ -2,9 +2,48 @@
 
 #include "child_process.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zarvo::test {
+
+namespace {
+
+// A duplicate of the unix socket bound to `path` (as /proc/net/unix shows it) that process `pid` holds;
+// -1 when there is none.
+int socketOf(pid_t pid, const QByteArray &path)
+{
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray inode;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[7] == path)
+            inode = fields[6];
+    }
+    if (inode.isEmpty())
+        return -1;
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QByteArray wanted = "socket:[" + inode + "]";
+    // Through syscall(): glibc 2.36 declares the pidfd calls without C linkage for C++.
+    const auto process = int(::syscall(SYS_pidfd_open, pid, 0));
+    int held = -1;
+    for (const QString &fd : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
+        if (process >= 0 && held < 0 && QFile::symLinkTarget(descriptors + '/' + fd).toLatin1().endsWith(wanted))
+            held = int(::syscall(SYS_pidfd_getfd, process, fd.toInt(), 0));
+    }
+    if (process >= 0)
+        ::close(process);
+    return held;
+}
+
+}  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArguments)
     : m_arguments(QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
@@ -40,12 +79,26 @@ QString XvfbDisplay::start(const QString &display)
 XvfbDisplay::~XvfbDisplay()
 {
     endChildProcess(m_server);
+    if (m_heldName >= 0)
+        ::close(m_heldName);
 }
 
 void XvfbDisplay::kill()
 {
     m_server.kill();
     m_server.waitForFinished(5000);
+}
+
+void XvfbDisplay::killKeepingDisplay()
+{
+    const auto pid = pid_t(m_server.processId());
+    // The server's own listening socket under its abstract name (Xlib and Xtrans try that name first),
+    // duplicated into this process: it stays bound after the server is gone, with no moment free.
+    m_heldName = socketOf(pid, "@/tmp/.X11-unix/X" + m_name.mid(1).toLatin1());
+    // A shut listening socket refuses every connection.
+    if (m_heldName >= 0)
+        ::shutdown(m_heldName, SHUT_RD);
+    kill();
 }
 
 bool XvfbDisplay::restart()

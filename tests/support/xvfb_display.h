@@ -19,6 +19,10 @@ public:
     QString name() const { return m_name; }  // ":93"
     // Ends the server at once (SIGKILL), as a crash would: its clients lose their connection.
     void kill();
+    // The same, with the display number kept taken while this object lives. Servers started with
+    // -displayfd, as every test's is, write no lock file: they take the lowest number whose socket name
+    // is free. So this process binds the server's abstract socket name the moment it is released.
+    void killKeepingDisplay();
     // A new server on the same display, with the same size and arguments, as a display manager starts
     // one after a crash. False when it did not come up.
     bool restart();
@@ -30,6 +34,7 @@ private:
     QProcess m_server;
     QStringList m_arguments;
     QString m_name;
+    int m_heldName = -1;  // a socket holding the dead server's name, never listening
 };
 
 }  // namespace zarvo::test

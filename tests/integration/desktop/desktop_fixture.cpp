@@ -1,7 +1,5 @@
 #include "desktop_fixture.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 
 #include <X11/Xlib.h>
@@ -22,18 +20,11 @@ DesktopTest::~DesktopTest()
     m_channel.reset();
     m_display.reset();
     m_xvfb.reset();
-    if (!m_heldLock.isEmpty())
-        QFile::remove(m_heldLock);
 }
 
 void DesktopTest::stopServer()
 {
-    m_xvfb.reset();
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(m_displayName.mid(1)));
-    if (lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        lock.write(QString::number(QCoreApplication::applicationPid()).rightJustified(10).toLatin1() + '\n');
-        m_heldLock = lock.fileName();
-    }
+    m_xvfb->killKeepingDisplay();
 }
 
 void DesktopTest::SetUp()

@@ -27,8 +27,8 @@ protected:
     LinuxDesktopChannel &channel() { return *m_channel; }
     const QString &displayName() const { return m_displayName; }
     const QList<QVariantMap> &events() const { return m_events; }
-    // Stops the X server under the running channel, and keeps its display number taken (an X lock
-    // file of this process) so that a test starting beside this one cannot get a server there.
+    // Stops the X server under the running channel, and keeps its display number taken so that a test
+    // starting beside this one cannot get a server there.
     void stopServer();
 
     // Runs xrandr against the display; answers whether it succeeded.
@@ -42,7 +42,6 @@ private:
     std::unique_ptr<ScopedEnv> m_display;
     std::unique_ptr<LinuxDesktopChannel> m_channel;
     QList<QVariantMap> m_events;
-    QString m_heldLock;
 };
 
 // A 3840x1080 screen whose real monitor is declared over its left half: the right half is room for
