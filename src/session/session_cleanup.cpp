@@ -30,8 +30,10 @@ QCoro::Task<> SessionCleanup::handleClose()
         detach(display.disableVisualEffects(false));
         if (m_context.rtcMap.empty()) {
             rtc::releaseScreenStreams(m_context.screenStreams);
-            // Commands do not say which session sent them, so held input goes with the last one.
+            // Commands do not say which session sent them, so held input goes with the last one, and so
+            // do the chunks of files not finished: no viewer is left to send their closing message.
             m_heldInput.releaseAll();
+            m_context.fileChunks.clear();
         }
         for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
             detach(display.removeDisplay(displayId));

@@ -226,12 +226,13 @@ TEST_F(RemoteSessionsTest, AnswersAndCandidatesReachOnlyTheirOwnSession)
     EXPECT_FALSE(peers[0]->candidates[0].sdpMid.has_value());
 }
 
-TEST_F(RemoteSessionsTest, CapturedStreamsStayUntilTheLastSessionEndsAndRepeatedClosesAreHarmless)
+TEST_F(RemoteSessionsTest, CapturedStreamsAndUnfinishedFilesStayUntilTheLastSessionEnds)
 {
     startSession("ctrl-a");
     startSession("ctrl-b");
     ASSERT_EQ(peers.size(), 2);
     auto streams = context().screenStreams;
+    openViewerChannel()->receive(chunkFrame(R"({"key":7,"index":0})", "half a file"), true);
 
     peers[0]->reportIce(rtc::IceConnectionState::Failed);
     peers[0]->reportIce(rtc::IceConnectionState::Closed);
@@ -239,12 +240,14 @@ TEST_F(RemoteSessionsTest, CapturedStreamsStayUntilTheLastSessionEndsAndRepeated
     EXPECT_EQ(context().rtcMap.size(), 1u);
     EXPECT_EQ(context().screenStreams.size(), 3);
     EXPECT_FALSE(streams[0].stream->getVideoTracks()[0]->ended());
+    EXPECT_TRUE(context().fileChunks.contains(7));
 
     peers[1]->reportIce(rtc::IceConnectionState::Disconnected);
     test::pumpEvents(20ms);
     EXPECT_TRUE(context().rtcMap.empty());
     EXPECT_TRUE(context().screenStreams.isEmpty());
     EXPECT_TRUE(streams[0].stream->getVideoTracks().isEmpty() || streams[0].stream->getVideoTracks()[0]->ended());
+    EXPECT_TRUE(context().fileChunks.empty());
     // The closed session's later reports no longer reach the owner.
     EXPECT_EQ(console().filter("移除rtc").size(), 2);
 }
