@@ -18,6 +18,8 @@ Json parseText(const QString &text, const char *what)
     } catch (const Json::parse_error &error) {
         // The parser's own message quotes the input, which may hold a password.
         throw BridgeFormatError(std::string(what) + " is not JSON (error at byte " + std::to_string(error.byte) + ")");
+    } catch (const Json::out_of_range &) {
+        throw BridgeFormatError(std::string(what) + " holds a number too large for a double");
     }
 }
 

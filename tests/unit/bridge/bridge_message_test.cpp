@@ -23,8 +23,8 @@ TEST(BridgeMessage, ReadsTypeAndTheNestedDataText)
 
 TEST(BridgeMessage, RefusesFramesAndDataOfTheWrongShape)
 {
-    for (const char *frame :
-         {"not json", "[1,2]", R"({"data":"{}"})", R"({"type":7,"data":"{}"})", "{\"type\":\"x\"", ""})
+    for (const char *frame : {"not json", "[1,2]", R"({"data":"{}"})", R"({"type":7,"data":"{}"})", "{\"type\":\"x\"",
+                              "", R"({"type":"x","n":1E400})"})
         EXPECT_THROW(parseBridgeMessage(frame), BridgeFormatError) << frame;
 
     struct Case {
@@ -34,7 +34,8 @@ TEST(BridgeMessage, RefusesFramesAndDataOfTheWrongShape)
     for (const Case &item :
          {Case{R"({"type":"t","data":{"value":true}})", "data is an object, not a text"},
           Case{R"({"type":"t"})", "no data"}, Case{R"({"type":"t","data":"[true]"})", "data text holds an array"},
-          Case{R"({"type":"t","data":"{oops"})", "data text is not JSON"}}) {
+          Case{R"({"type":"t","data":"{oops"})", "data text is not JSON"},
+          Case{R"({"type":"t","data":"{\"n\":-1E400}"})", "data text holds a number beyond a double"}}) {
         const BridgeMessage message = parseBridgeMessage(item.frame);
         EXPECT_THROW(decodeData(message), BridgeFormatError) << item.why;
     }
