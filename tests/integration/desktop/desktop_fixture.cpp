@@ -1,5 +1,7 @@
 #include "desktop_fixture.h"
 
+#include "platform/linux/session/desktop_session_tracker.h"
+
 #include <QProcess>
 
 #include <X11/Xlib.h>
@@ -10,6 +12,9 @@ DesktopTest::DesktopTest(int width, int height)
     : m_xvfb(std::make_unique<XvfbDisplay>(width, height)), m_displayName(m_xvfb->name())
 {
     m_display = std::make_unique<ScopedEnv>("DISPLAY", m_displayName);
+    // The process's session is read once; the server of an earlier case is gone, and a test beside this
+    // one may have a server on its number by now.
+    DesktopSessionTracker::instance().reloadOwnSessionForTesting();
     m_channel = std::make_unique<LinuxDesktopChannel>();
     QObject::connect(m_channel.get(), &ZarvoSimulatorPlatform::eventReceived, m_channel.get(),
                      [this](const QVariantMap &event) { m_events.append(event); });

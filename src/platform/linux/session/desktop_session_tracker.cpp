@@ -65,6 +65,12 @@ DesktopSessionTracker::DesktopSessionTracker()
 
 DesktopSessionTracker::~DesktopSessionTracker() = default;
 
+void DesktopSessionTracker::reloadOwnSessionForTesting()
+{
+    if (!m_followsLogind)
+        m_session = ownSession();
+}
+
 QCoro::Task<std::optional<DesktopSession>> DesktopSessionTracker::current()
 {
     startFollowing();

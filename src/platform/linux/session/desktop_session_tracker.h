@@ -32,6 +32,8 @@ public:
     std::optional<DesktopSession> known() const { return m_session; }
     // True when the session comes from logind rather than from the process's own display.
     bool followsLogind() const { return m_followsLogind; }
+    // Reads the process's own display again (tests only: each case runs on an X server of its own).
+    void reloadOwnSessionForTesting();
 
 signals:
     // Another session is served now, or none any more, or one again.
