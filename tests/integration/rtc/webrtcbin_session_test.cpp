@@ -182,8 +182,12 @@ TEST_F(WebrtcbinSessionTest, SessionsShareTheCaptureAndNothingStaysAfterTheLast)
         addSessionTracks(*rtc->peerConnection(), streams, {0, 1});
         ASSERT_TRUE(zarvo::test::run(rtc->handleOffer(3)));
     }
-    zarvo::test::pumpEvents(std::chrono::milliseconds(500));
-    auto live = liveElements();
+    // The offers are made once every branch has started: the elements are all there, none come later.
+    QMap<QString, int> live;
+    EXPECT_TRUE(zarvo::test::waitUntil([&] {
+        live = liveElements();
+        return live.value("x264enc") >= 4 && live.value("opusenc") >= 2;
+    }));
     EXPECT_EQ(live["screen capture"], 2);  // one per screen, shared by both sessions
     EXPECT_EQ(live["pulsesrc"], 1);
     EXPECT_EQ(live["webrtcbin"], 2);

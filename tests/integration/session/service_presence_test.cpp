@@ -3,6 +3,7 @@
 #include "session_fixture.h"
 #include "wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 namespace zarvo::test {
@@ -72,12 +73,29 @@ TEST_F(ServicePresenceTest, JoinsItsRoomKeepsAliveAndTakesTheTurnSettings)
     for (const QString &line : console())
         EXPECT_FALSE(line.contains(store.turnServer.value("credential").toString())) << line.toStdString();
 
-    // Keep-alives at once (on connecting and after the account check), then one every 6 seconds.
-    ASSERT_TRUE(waitUntil([&] { return consoleCount("==== Response /ws/keep_alive ====") >= 1; }, 5s));
-    pumpEvents(2s);
-    const int settled = consoleCount("==== Response /ws/keep_alive ====");
-    pumpEvents(12s);
-    EXPECT_EQ(consoleCount("==== Response /ws/keep_alive ===="), settled + 2);
+    // Keep-alives at once (on connecting and after the account check), then one every 6 seconds: the
+    // answers are timed as they come, until two have come after a pause.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> answeredAt;
+    const auto periodic = [&] {
+        QList<qint64> gaps;
+        for (qsizetype i = 1; i < answeredAt.size(); ++i) {
+            if (answeredAt[i] - answeredAt[i - 1] > 3000)
+                gaps.append(answeredAt[i] - answeredAt[i - 1]);
+        }
+        return gaps;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            while (answeredAt.size() < consoleCount("==== Response /ws/keep_alive ===="))
+                answeredAt.append(clock.elapsed());
+            return periodic().size() >= 2;
+        },
+        20s));
+    for (const qint64 gap : periodic())
+        EXPECT_NEAR(double(gap), 6000.0, 600.0);
+    EXPECT_LE(answeredAt.size(), 4) << "more than the keep-alives at once and the two periodic ones";
     EXPECT_EQ(toQString(devserver.adminView().at("keepAlives").at(kDevice.toStdString()).at("socketId")),
               store.socketId.get());
 }
