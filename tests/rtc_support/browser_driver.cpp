@@ -1,5 +1,6 @@
 #include "browser_driver.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 #include <stdexcept>
@@ -14,6 +15,7 @@ BrowserDriver::BrowserDriver(const Json &launch)
     QStringList arguments{QStringLiteral("driver.js")};
     if (!launch.empty())
         arguments.append(QString::fromStdString(launch.dump()));
+    zarvo::test::endWithTheTest(m_process);
     m_process.start(QStringLiteral("node"), arguments);
     zarvo::test::waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
                            std::chrono::seconds(60));

@@ -1,5 +1,6 @@
 #include "agent_process.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ QString AgentProcess::logFile() const
 void AgentProcess::start(const QStringList &arguments)
 {
     m_process.setProcessEnvironment(m_environment);
+    endWithTheTest(m_process);
     m_process.start(m_program, arguments);
     m_process.waitForStarted(5000);
 }

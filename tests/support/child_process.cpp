@@ -2,6 +2,10 @@
 
 #include <QProcess>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace zarvo::test {
 
 void endChildProcess(QProcess &process)
@@ -13,6 +17,12 @@ void endChildProcess(QProcess &process)
         process.kill();
         process.waitForFinished(2000);
     }
+}
+
+void endWithTheTest(QProcess &process)
+{
+    // Runs in the child between fork and exec.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 }  // namespace zarvo::test

@@ -20,6 +20,7 @@ LogindStandIn::LogindStandIn(const QString &busAddress)
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // Debian's interpreter: its GObject bindings are not in every Python on the PATH.
+    endWithTheTest(m_process);
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral(ZARVO_SOURCE_DIR "/tests/support/logind_stand_in.py")});
     if (!m_process.waitForStarted(5000))

@@ -1,5 +1,6 @@
 #include "node_service.h"
 
+#include "child_process.h"
 #include "wait.h"
 
 #include <csignal>
@@ -23,6 +24,7 @@ Json NodeService::start(const QString &script, const QStringList &arguments, std
     m_ready = Json();
     m_paused = false;
     m_process.setArguments(QStringList{script} + arguments);
+    endWithTheTest(m_process);
     m_process.start();
     const bool answered =
         waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, timeout);

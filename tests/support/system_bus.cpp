@@ -22,6 +22,7 @@ SystemBus::SystemBus()
     config.close();
 
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithTheTest(m_daemon);
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + configPath,
                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(5000))

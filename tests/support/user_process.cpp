@@ -1,7 +1,10 @@
 #include "user_process.h"
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace zarvo::test {
 
@@ -21,10 +24,12 @@ void startAsUser(QProcess &process, const ThrowawayUser &user, const QProcessEnv
 {
     const uid_t uid = user.uid();
     const gid_t gid = user.gid();
-    // Runs in the child between fork and exec: only async-signal-safe calls.
+    // Runs in the child between fork and exec: only async-signal-safe calls. The parent-death signal
+    // (the process ends with the test) is set after the change of user, which clears it.
     process.setChildProcessModifier([uid, gid] {
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(127);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(user.home());

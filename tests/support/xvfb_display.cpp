@@ -59,6 +59,7 @@ QString XvfbDisplay::start(const QString &display)
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     // -displayfd: the server writes its display number once it accepts clients.
     const QStringList chosen = display.isEmpty() ? QStringList() : QStringList{display};
+    endWithTheTest(m_server);
     m_server.start(QStringLiteral("Xvfb"),
                    chosen + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} + m_arguments);
     if (!m_server.waitForStarted(5000))
