@@ -44,6 +44,17 @@ qint64 AgentSessionTest::soleUiProcessOn(const UserDesktop &desktop) const
     return running[0].pid;
 }
 
+bool AgentSessionTest::anotherUiProcessOn(const UserDesktop &desktop, qint64 gone,
+                                          std::chrono::milliseconds timeout) const
+{
+    return waitUntil(
+        [&] {
+            const qint64 running = soleUiProcessOn(desktop);
+            return running != 0 && running != gone;
+        },
+        timeout);
+}
+
 std::string AgentSessionTest::uiProcessesSeen() const
 {
     QStringList seen;

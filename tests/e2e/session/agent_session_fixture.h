@@ -7,6 +7,7 @@
 #include "test_environment.h"
 #include "user_desktop.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,9 @@ protected:
     // The pid of the one UI process when it runs on `desktop` as its user and no other UI process runs;
     // 0 otherwise.
     qint64 soleUiProcessOn(const UserDesktop &desktop) const;
+    // Waits until the sole UI process on `desktop` is another one than `gone` (the service launched it
+    // again); false when none came within `timeout`.
+    bool anotherUiProcessOn(const UserDesktop &desktop, qint64 gone, std::chrono::milliseconds timeout) const;
     // How often a UI process has handed the service the account it is already online with (a UI that
     // started again: the service keeps its signalling and sessions).
     int accountHandOvers() { return device->countInOutput(QStringLiteral("the UI process handed over the account")); }

@@ -112,12 +112,7 @@ TEST_F(AgentDisplayRestartTest, TheSameLoginsRestartedXServerIsServedAgain)
     stage.browser->close(before);
 
     // The relaunch pause doubles while the UI keeps dying, up to 30 s.
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            const qint64 ui = soleUiProcessOn(desktop);
-            return ui != 0 && ui != crashedUi;
-        },
-        40s))
+    EXPECT_TRUE(anotherUiProcessOn(desktop, crashedUi, 40s))
         << uiProcessesSeen() << device->output().right(5000).toStdString();
     // The new server has one monitor, the whole screen.
     const int after = openViewer("screens=0");

@@ -40,12 +40,7 @@ TEST_F(AgentWithoutSessionTest, KeepsRunningThenALaterLoginGetsTheUiProcessWhich
     EXPECT_TRUE(device->waitUntilOnline()) << device->output().right(5000).toStdString();
 
     ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            const qint64 next = soleUiProcessOn(desktop);
-            return next != 0 && next != first;
-        },
-        20s))
+    EXPECT_TRUE(anotherUiProcessOn(desktop, first, 20s))
         << uiProcessesSeen() << device->output().right(5000).toStdString();
     EXPECT_TRUE(device->service().running());
 }

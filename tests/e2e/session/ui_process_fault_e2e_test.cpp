@@ -28,14 +28,7 @@ TEST_F(UiProcessFaultTest, AViewerSessionGoesOnWhileTheKilledUiProcessComesBack)
     sinceKill.start();
     ::kill(pid_t(killed), SIGKILL);
     EXPECT_TRUE(picturesGoOn(page)) << diagnostics(page);
-    qint64 relaunched = 0;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            relaunched = soleUiProcessOn(desktop);
-            return relaunched != 0 && relaunched != killed;
-        },
-        20s))
-        << uiProcessesSeen();
+    ASSERT_TRUE(anotherUiProcessOn(desktop, killed, 20s)) << uiProcessesSeen();
     ASSERT_TRUE(test::waitUntil([&] { return accountHandOvers() > handOvers; }, 20s))
         << device->output().right(5000).toStdString();
     RecordProperty("uiBackAfterMs", int(sinceKill.elapsed()));
