@@ -33,13 +33,16 @@ int socketOf(pid_t pid, const QByteArray &path)
     const QByteArray wanted = "socket:[" + inode + "]";
     // Through syscall(): glibc 2.36 declares the pidfd calls without C linkage for C++.
     const auto process = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0)
+        return -1;
     int held = -1;
     for (const QString &fd : QDir(descriptors).entryList(QDir::Files | QDir::System)) {
-        if (process >= 0 && held < 0 && QFile::symLinkTarget(descriptors + '/' + fd).toLatin1().endsWith(wanted))
+        if (QFile::symLinkTarget(descriptors + '/' + fd).toLatin1().endsWith(wanted)) {
             held = int(::syscall(SYS_pidfd_getfd, process, fd.toInt(), 0));
+            break;
+        }
     }
-    if (process >= 0)
-        ::close(process);
+    ::close(process);
     return held;
 }
 
