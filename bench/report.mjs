@@ -235,6 +235,29 @@ if (dispatch) {
   );
 }
 
+const capturePaths = sections.capture_paths;
+if (capturePaths) {
+  const round = (value, unit) => cell(typeof value === 'number' ? Math.round(value * 100) / 100 : value, unit);
+  lines.push('## Capture cost of each path to the pixels (1920x1080, X server run by the desktop user)', '');
+  lines.push(
+    table(
+      ['path', 'whole frame p50 / p90', 'typing change p50 / p90', 'wrong', 'CPU still', 'CPU typing', 'taken because'],
+      Object.entries(capturePaths).map(([name, f]) => [
+        name,
+        `${round(f.wholeFrameMs.median, ' ms')} / ${round(f.wholeFrameMs.p90, ' ms')}`,
+        `${round(f.typingChangeMs.median, ' ms')} / ${round(f.typingChangeMs.p90, ' ms')}`,
+        f.typingChangesWrong,
+        round(f.stillDesktop.cpuPercent, ' %'),
+        round(f.typingDesktop.cpuPercent, ' %'),
+        f.path,
+      ]),
+    ),
+    '',
+    'Grab + conversion to I420 per frame; CPU of the capturing process (no encoder) on a still desktop and with a 200x30 area changing ten times a second.',
+    '',
+  );
+}
+
 const memory = sections.session_memory;
 if (memory) {
   lines.push(`## Service memory over ${memory.sessions} sessions`, '');

@@ -1,5 +1,6 @@
 // A graphical login for the demo user on a machine that has none, as a display manager leaves one:
-// an Xvfb (one monitor and room for a virtual display) that lets in only clients with its cookie, a
+// an Xvfb run by the user, as GDM's rootless Xorg is (one monitor and room for a virtual display), that
+// lets in only clients with its cookie, a
 // session leader running as the user with DISPLAY and XAUTHORITY, the user's PulseAudio (its socket in
 // the user's runtime folder, its cookie in ~/.config/pulse) with a null sink, and a tone playing.
 import crypto from 'node:crypto';
@@ -16,12 +17,17 @@ async function addCookie(file, display, cookie) {
   if (added.code !== 0) throw new Error(`xauth cannot write ${file}: ${added.stderr.trim()}`);
 }
 
-async function startXvfb(dir, cookie) {
+async function startXvfb(user, cookie) {
   // The server reads every entry of its file whatever display it names; its number is not known yet.
-  const serverFile = path.join(dir, 'xserver.auth');
+  // Both are the user's, as a rootless Xorg is.
+  const serverFile = path.join(user.runtimeDir, 'xserver.auth');
   await addCookie(serverFile, ':0', cookie);
+  fs.chownSync(serverFile, user.uid, user.gid);
+  // A server that is not root cannot make the sockets' folder; a booted system has it.
+  fs.mkdirSync('/tmp/.X11-unix', { recursive: true });
+  fs.chmodSync('/tmp/.X11-unix', 0o1777);
   const xvfb = start('Xvfb', 'Xvfb', ['-displayfd', '1', '-screen', '0', `${MONITOR.width + SPARE_WIDTH}x${MONITOR.height}x24`,
-    '-noreset', '-nolisten', 'tcp', '-auth', serverFile], { logFile: null });
+    '-noreset', '-nolisten', 'tcp', '-auth', serverFile], { logFile: null, user });
   let number = '';
   xvfb.stdout.on('data', (chunk) => { number += chunk; });
   xvfb.stderr.resume();
@@ -52,7 +58,7 @@ async function startSound(user, env, logFile) {
  */
 export async function startPrivateDesktop(dir, user) {
   const cookie = crypto.randomBytes(16).toString('hex');
-  const display = await startXvfb(dir, cookie);
+  const display = await startXvfb(user, cookie);
   const userAuthority = path.join(user.runtimeDir, 'Xauthority');
   await addCookie(userAuthority, display, cookie);
   fs.chownSync(userAuthority, user.uid, user.gid);

@@ -46,10 +46,19 @@ QList<CaptureSource::ScreenRegion> screenRegions(const QVariantList &monitors, c
 QCoro::Task<QList<ScreenStream>> captureScreenStreams(QVariantList monitors, CaptureSettings settings)
 {
     QList<ScreenStream> streams;
+    // Each screen and the sound on its own: one that cannot be captured takes nothing else with it, and
+    // the others keep their positions in the list.
+    int screenIndex = 0;
+    for (const CaptureSource::ScreenRegion &region : screenRegions(monitors, settings)) {
+        try {
+            streams.append({streamOf(MediaKind::Video, CaptureSource::openScreen(region)), screenIndex, false});
+        } catch (const std::exception &error) {
+            zarvoPrint(QStringLiteral("handleStream catch"),
+                       QStringLiteral("screen %1: %2").arg(screenIndex).arg(QString::fromUtf8(error.what())));
+        }
+        ++screenIndex;
+    }
     try {
-        int screenIndex = 0;
-        for (const CaptureSource::ScreenRegion &region : screenRegions(monitors, settings))
-            streams.append({streamOf(MediaKind::Video, CaptureSource::openScreen(region)), screenIndex++, false});
         const QString source = co_await audioSourceFor(settings.audioInput);
         streams.append({streamOf(MediaKind::Audio, CaptureSource::openAudio(source)), -1, true});
     } catch (const std::exception &error) {

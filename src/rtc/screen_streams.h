@@ -30,8 +30,8 @@ struct CaptureSettings {
 // pixels at the origin. Entries that describe no picture are skipped.
 QList<CaptureSource::ScreenRegion> screenRegions(const QVariantList &monitors, const CaptureSettings &settings);
 
-// Captures every screen and then the audio. A failure is traced ("handleStream catch" and the
-// error) and what was captured before it is kept.
+// Captures every screen and then the audio. A screen or the audio that cannot be captured is traced
+// ("handleStream catch", which screen and the error) and left out; the rest is captured all the same.
 QCoro::Task<QList<ScreenStream>> captureScreenStreams(QVariantList monitors, CaptureSettings settings);
 
 // Adds a session's tracks: all tracks of the audio stream and of every screen whose position is

@@ -1,9 +1,9 @@
 #include "screen_feed.h"
-#include "shared_image.h"
+#include "core/log.h"
+#include "screen_image.h"
 #include "x11_display.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -57,7 +57,7 @@ struct ScreenFeed::X {
     int fixesEventBase = 0;
     Damage damage = 0;
     XserverRegion damagedParts = 0;
-    std::unique_ptr<SharedImage> image;  // goes before the display
+    std::unique_ptr<ScreenImage> image;  // goes before the display
     int wakeFd = -1;
 
     bool showPointer = false;
@@ -187,8 +187,6 @@ ScreenFeed::ScreenFeed(const QByteArray &displayName, const QRect &rect, bool sh
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    if (!XShmQueryExtension(display))
-        fail(QStringLiteral("the X server has no MIT-SHM"));
     if (!XDamageQueryExtension(display, &x.damageEventBase, &errorBase) ||
         !XDamageQueryVersion(display, &major, &minor))
         fail(QStringLiteral("the X server has no DAMAGE"));
@@ -201,9 +199,11 @@ ScreenFeed::ScreenFeed(const QByteArray &displayName, const QRect &rect, bool sh
                  .arg(describe(rect))
                  .arg(root.width)
                  .arg(root.height));
-    x.image = std::make_unique<SharedImage>(display, rect.width(), rect.height());
-    if (!x.image->usable())
-        fail(QStringLiteral("the X server shares no memory with this process"));
+    OpenedScreenImage opened = openScreenImage(display, rect.width(), rect.height());
+    if (!opened.image)
+        fail(QStringLiteral("no image of the region ") + describe(rect) + QStringLiteral(": ") + opened.reason);
+    zarvoPrint(QStringLiteral("screen capture path"), describe(rect) + QStringLiteral(": ") + opened.description());
+    x.image = std::move(opened.image);
     x.damage = XDamageCreate(display, x.root, XDamageReportNonEmpty);
     x.damagedParts = XFixesCreateRegion(display, nullptr, 0);
     x.showPointer = showPointer;

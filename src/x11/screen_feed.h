@@ -15,8 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The pixels of one rectangle of an X screen as they change. DAMAGE says which rows changed, MIT-SHM
-// brings just those rows, XFixes gives the pointer's image, which is drawn over the picture (a pointer
+// The pixels of one rectangle of an X screen as they change. DAMAGE says which rows changed, shared memory
+// (or GetImage) brings just those rows, XFixes gives the pointer's image, which is drawn over the picture (a pointer
 // that moves changes the rows it leaves and the rows it enters). Nothing is asked of the server while
 // nothing changes except, with the pointer shown, where the pointer is.
 //

@@ -1,45 +1,36 @@
 #pragma once
 
-#include <memory>
+#include "screen_image.h"
 
-struct _XDisplay;
-struct _XImage;
+#include <optional>
+#include <sys/types.h>
 
 namespace zarvo {
 
-struct ImageDeleter {
-    void operator()(_XImage *image) const;
-};
-using ImageHandle = std::unique_ptr<_XImage, ImageDeleter>;
-
-// A shared-memory image (MIT-SHM) of a rectangle of the root window: the server writes the pixels
-// straight into it. The server pays a page fault for every page of a fresh image (tens of milliseconds
-// for a full screen) and nothing for one it has filled before, so keep it from one grab to the next.
-class SharedImage {
+// A shared-memory image (MIT-SHM): the server writes the pixels straight into it. The server pays a page
+// fault for every page of a fresh image (tens of milliseconds for a full screen) and nothing for one it
+// has filled before, so it is kept from one grab to the next.
+class SharedImage final : public ScreenImage {
 public:
-    SharedImage(_XDisplay *display, int width, int height);
-    ~SharedImage();
-    SharedImage(const SharedImage &) = delete;
-    SharedImage &operator=(const SharedImage &) = delete;
+    enum class Memory {
+        FileDescriptor,  // a memfd passed over the connection: usable by the server whoever runs it
+        Segment,         // System V: handed to `owner` (the server's user), mode 0600
+    };
 
-    // False when shared memory does not work here (another host, another user).
-    bool usable() const;
-    // Rows [top, top + rows) of the image from the root window's rectangle at (x, y); the image, or null
-    // on failure. The other rows keep what they held.
-    _XImage *grabRows(int x, int y, int top, int rows);
-    _XImage *grab(int x, int y);
-    // The image's pixels and the bytes of a row.
-    const char *pixels() const;
-    int bytesPerLine() const;
+    // Null, with `why` set, when the server cannot use such memory.
+    static std::unique_ptr<SharedImage> open(_XDisplay *display, int width, int height, Memory memory,
+                                             std::optional<uid_t> owner, QString &why);
+    ~SharedImage() override;
+
+    _XImage *grabRows(int x, int y, int top, int rows) override;
 
 private:
+    explicit SharedImage(_XDisplay *display);
+    bool passFileDescriptor(QString &why);
+    bool attachSegment(std::optional<uid_t> owner, QString &why);
+
     struct Segment;
-    _XDisplay *m_display;
-    ImageHandle m_image;
     std::unique_ptr<Segment> m_segment;
 };
-
-// Pixels as 32-bit words with blue in the lowest byte (the usual 24- and 32-bit TrueColor layouts).
-bool isBgrx(const _XImage &image);
 
 }  // namespace zarvo

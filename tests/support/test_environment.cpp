@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+
 namespace zarvo::test {
 
 ScopedEnv::ScopedEnv(const char *name, const QString &value)
@@ -61,14 +63,20 @@ AgentTest::~AgentTest()
     DeploymentSettings::reloadForTesting();
 }
 
-bool AgentTest::consoleHas(const QString &fragment) const
+bool AgentTest::consoleHas(const QString &fragment, qsizetype fromLine) const
 {
     std::lock_guard lock(m_consoleMutex);
-    for (const QString &line : m_console) {
-        if (line.contains(fragment))
+    for (qsizetype line = std::max<qsizetype>(0, fromLine); line < m_console.size(); ++line) {
+        if (m_console[line].contains(fragment))
             return true;
     }
     return false;
+}
+
+qsizetype AgentTest::consoleLines() const
+{
+    std::lock_guard lock(m_consoleMutex);
+    return m_console.size();
 }
 
 void AgentTest::advance(std::chrono::milliseconds duration)

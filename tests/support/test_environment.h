@@ -38,7 +38,9 @@ protected:
     FakePlatform &native() { return *m_native; }
     ManualClock &clock() { return *m_clock; }
     const QStringList &console() const { return m_console; }
-    bool consoleHas(const QString &fragment) const;
+    // Whether a console line from `fromLine` on holds `fragment`.
+    bool consoleHas(const QString &fragment, qsizetype fromLine = 0) const;
+    qsizetype consoleLines() const;
     QString home() const { return m_home.path(); }
     // Moves the manual clock and lets woken work run.
     void advance(std::chrono::milliseconds duration);

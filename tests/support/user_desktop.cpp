@@ -15,7 +15,9 @@ UserDesktop::UserDesktop(int width, int height)
     // The server reads every entry of its file whatever display it names; its number is not known yet.
     const QString serverFile = m_serverAuthority.path() + QStringLiteral("/server.auth");
     addXCookie(serverFile, QStringLiteral(":0"), cookie);
-    m_xvfb = std::make_unique<XvfbDisplay>(width, height, QStringList{QStringLiteral("-auth"), serverFile});
+    // The server is the user's, as a rootless Xorg is, and so is its authority file.
+    m_user.takeOwnership(m_serverAuthority.path());
+    m_xvfb = std::make_unique<XvfbDisplay>(width, height, QStringList{QStringLiteral("-auth"), serverFile}, m_user);
     if (!m_xvfb->running())
         throw std::runtime_error("Xvfb did not start");
     addXCookie(xauthority(), display(), cookie);

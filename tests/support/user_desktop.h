@@ -14,11 +14,11 @@
 
 namespace zarvo::test {
 
-// A graphical login of a throw-away user, as a display manager leaves it: an Xvfb that lets in only
-// clients with its cookie (the user's copy of it is in the user's runtime folder, the user's own),
-// a session leader running as the user with DISPLAY and XAUTHORITY, and the user's PulseAudio. This
-// test process's own X clients get the cookie too (XAUTHORITY). Nothing here tells logind: see
-// loginSession(). Throws std::runtime_error when a part does not start; stopped with the object.
+// A graphical login of a throw-away user, as a display manager leaves it: an Xvfb run by the user (as
+// GDM's rootless Xorg is) that lets in only clients with its cookie (the user's copy of it is in the user's runtime
+// folder, the user's own), a session leader running as the user with DISPLAY and XAUTHORITY, and the user's PulseAudio.
+// This test process's own X clients get the cookie too (XAUTHORITY). Nothing here tells logind: see loginSession().
+// Throws std::runtime_error when a part does not start; stopped with the object.
 class UserDesktop {
 public:
     explicit UserDesktop(int width = 1280, int height = 800);

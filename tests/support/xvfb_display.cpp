@@ -1,12 +1,14 @@
 #include "xvfb_display.h"
 
 #include "child_process.h"
+#include "user_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -46,13 +48,28 @@ int socketOf(pid_t pid, const QByteArray &path)
     return held;
 }
 
+QStringList serverCommandLine(int width, int height, const QStringList &serverArguments)
+{
+    return QStringList{QStringLiteral("-screen"),
+                       QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(width).arg(height),
+                       QStringLiteral("-noreset"),
+                       QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")} +
+           serverArguments;
+}
+
 }  // namespace
 
-XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArguments)
-    : m_arguments(QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-noreset"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")} +
-                  serverArguments)
+XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArguments, RunBy runBy)
+    : m_ownUser(runBy == RunBy::AUser ? std::make_unique<ThrowawayUser>() : nullptr), m_user(m_ownUser.get()),
+      m_arguments(serverCommandLine(width, height, serverArguments))
+{
+    m_name = start(QString());
+}
+
+XvfbDisplay::XvfbDisplay(int width, int height, const QStringList &serverArguments, const ThrowawayUser &user)
+    : m_user(&user), m_arguments(serverCommandLine(width, height, serverArguments))
 {
     m_name = start(QString());
 }
@@ -61,10 +78,17 @@ QString XvfbDisplay::start(const QString &display)
 {
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     // -displayfd: the server writes its display number once it accepts clients.
-    const QStringList chosen = display.isEmpty() ? QStringList() : QStringList{display};
-    endWithTheTest(m_server);
-    m_server.start(QStringLiteral("Xvfb"),
-                   chosen + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} + m_arguments);
+    const QStringList arguments = (display.isEmpty() ? QStringList() : QStringList{display}) +
+                                  QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} + m_arguments;
+    // A server that is not root cannot make the sockets' folder; a booted system has it.
+    ::mkdir("/tmp/.X11-unix", 01777);
+    ::chmod("/tmp/.X11-unix", 01777);
+    if (m_user) {
+        startAsUser(m_server, *m_user, loginEnvironment(*m_user), QStringLiteral("Xvfb"), arguments);
+    } else {
+        endWithTheTest(m_server);
+        m_server.start(QStringLiteral("Xvfb"), arguments);
+    }
     if (!m_server.waitForStarted(5000))
         return {};
     // Read without the event loop: a test's main may start the display before the application exists.

@@ -1,10 +1,10 @@
 #include "screen_grab.h"
 
-#include "x11/shared_image.h"
+#include "core/log.h"
+#include "x11/screen_image.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +35,7 @@ bool sameAddress(const SessionDisplayAddress &a, const SessionDisplayAddress &b)
 struct ScreenGrabber::Connection {
     SessionDisplayAddress address;
     DisplayHandle display;
-    bool sharedMemory = false;
-    std::unique_ptr<SharedImage> image;  // of the screen's size when last grabbed; goes before the display
+    std::unique_ptr<ScreenImage> image;  // of the screen's size when last grabbed; goes before the display
     int width = 0;
     int height = 0;
 };
@@ -63,12 +62,7 @@ ScreenPicture ScreenGrabber::grabOnce(const SessionDisplayAddress &address, int 
         DisplayHandle display = openDisplay(address.name, address.cookie);
         if (!display)
             return {{}, QStringLiteral("cannot open the X display ") + QString::fromLocal8Bit(address.name)};
-        int major = 0;
-        int minor = 0;
-        Bool pixmaps = False;
-        const bool sharedMemory = XShmQueryVersion(display.get(), &major, &minor, &pixmaps);
-        m_connection =
-            std::make_unique<Connection>(Connection{address, std::move(display), sharedMemory, nullptr, 0, 0});
+        m_connection = std::make_unique<Connection>(Connection{address, std::move(display), nullptr, 0, 0});
     }
     Connection &connection = *m_connection;
     Display *display = connection.display.get();
@@ -82,19 +76,17 @@ ScreenPicture ScreenGrabber::grabOnce(const SessionDisplayAddress &address, int 
     unsigned depth = 0;
     if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth))
         return {{}, QStringLiteral("the X server gave no size of the screen")};
-    if (connection.sharedMemory &&
-        (!connection.image || connection.width != int(width) || connection.height != int(height))) {
+    if (!connection.image || connection.width != int(width) || connection.height != int(height)) {
         connection.image.reset();
-        connection.image = std::make_unique<SharedImage>(display, int(width), int(height));
+        OpenedScreenImage opened = openScreenImage(display, int(width), int(height));
+        zarvoPrint(QStringLiteral("screen wall grab path"),
+                   QStringLiteral("%1x%2: ").arg(width).arg(height) + opened.description());
+        connection.image = std::move(opened.image);
         connection.width = int(width);
         connection.height = int(height);
     }
-    if (XImage *image = connection.image ? connection.image->grab(0, 0) : nullptr)
-        return encode(*image, quality, scale);
-    // Without shared memory (another host, another user): the same picture through the socket, slower.
-    XErrorTrap trap(display);
-    const ImageHandle image(XGetImage(display, DefaultRootWindow(display), 0, 0, width, height, AllPlanes, ZPixmap));
-    if (!image || trap.firstError() != 0)
+    XImage *image = connection.image ? connection.image->grab(0, 0) : nullptr;
+    if (!image)
         return {{}, QStringLiteral("the X server gave no picture of the screen")};
     return encode(*image, quality, scale);
 }

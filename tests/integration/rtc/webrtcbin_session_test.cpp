@@ -333,18 +333,52 @@ TEST_F(WebrtcbinSessionTest, EachFramesStagesAreLoggedWhenTheDeploymentAsks)
     DeploymentSettings::reloadForTesting();
 }
 
-TEST_F(WebrtcbinSessionTest, CaptureFailuresKeepWhatWasCapturedBefore)
+// A screen or the sound that cannot be captured takes nothing else with it.
+TEST_F(WebrtcbinSessionTest, WhatCannotBeCapturedIsLeftOutAndTheRestIsCaptured)
 {
-    EXPECT_TRUE(
-        zarvo::test::run(captureScreenStreams(scene.monitorList(), CaptureSettings{false, "", ":999"})).isEmpty());
-    EXPECT_TRUE(consoleHas("handleStream catch"));
-
-    zarvo::test::ScopedEnv noSound("PULSE_SERVER", "unix:/nonexistent/native");
-    QList<ScreenStream> streams =
-        zarvo::test::run(captureScreenStreams(scene.monitorList(), CaptureSettings{true, "system", xvfb.name()}));
-    ASSERT_EQ(streams.size(), 2);
-    EXPECT_FALSE(streams[1].isAudio);
-    releaseScreenStreams(streams);
+    // A monitor moved off the screen cannot be captured.
+    const auto offTheScreen = [this](int monitor) {
+        QVariantList monitors = scene.monitorList();
+        QVariantMap moved = monitors[monitor].toMap();
+        moved[QStringLiteral("origin")] = QVariantMap{{QStringLiteral("x"), 5000}, {QStringLiteral("y"), 0}};
+        monitors[monitor] = moved;
+        return monitors;
+    };
+    struct Case {
+        const char *name;
+        QVariantList monitors;
+        QString display;
+        bool sound;
+        QList<int> screensCaptured;
+    };
+    const QList<Case> cases{
+        {"the first screen fails", offTheScreen(0), xvfb.name(), true, {1}},
+        {"the second screen fails", offTheScreen(1), xvfb.name(), true, {0}},
+        {"no X server", scene.monitorList(), QStringLiteral(":999"), true, {}},
+        {"no sound server", scene.monitorList(), xvfb.name(), false, {0, 1}},
+    };
+    for (const Case &failure : cases) {
+        SCOPED_TRACE(failure.name);
+        std::optional<zarvo::test::ScopedEnv> noSound;
+        if (!failure.sound)
+            noSound.emplace("PULSE_SERVER", "unix:/nonexistent/native");
+        const qsizetype before = consoleLines();
+        QList<ScreenStream> streams =
+            zarvo::test::run(captureScreenStreams(failure.monitors, CaptureSettings{true, "system", failure.display}));
+        QList<int> screens;
+        for (const ScreenStream &stream : streams)
+            if (!stream.isAudio)
+                screens.append(stream.screenIndex);
+        EXPECT_EQ(screens, failure.screensCaptured);
+        EXPECT_EQ(streams.size(), failure.screensCaptured.size() + (failure.sound ? 1 : 0));
+        EXPECT_EQ(!streams.isEmpty() && streams.last().isAudio, failure.sound);
+        EXPECT_TRUE(consoleHas("handleStream catch", before));
+        for (const int screen : {0, 1})
+            EXPECT_EQ(consoleHas(QStringLiteral("screen %1: cannot capture screen").arg(screen), before),
+                      !failure.screensCaptured.contains(screen))
+                << "the trace names each screen that failed";
+        releaseScreenStreams(streams);
+    }
 }
 
 }  // namespace
