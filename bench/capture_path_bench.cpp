@@ -131,8 +131,7 @@ Json measurePath(const QString &display, rtc::test::DesktopScene &scene, int are
             {"typingChangeMs", {{"median", percentile(typing, 0.5)}, {"p90", percentile(typing, 0.9)}}},
             {"typingChangesWrong", wrong},
             {"stillDesktop", captureCpu(display, 10s, {})},
-            {"typingDesktop",
-             captureCpu(display, 10s, [&] { scene.fill(area, ++step % 2 ? 0xffffffu : 0x202020u); })}};
+            {"typingDesktop", captureCpu(display, 10s, [&] { scene.fill(area, ++step % 2 ? 0xffffffu : 0x202020u); })}};
 }
 
 int run(int &, char **)

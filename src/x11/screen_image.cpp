@@ -84,13 +84,12 @@ OpenedScreenImage openScreenImage(Display *display, int width, int height)
             refusals << version + QStringLiteral(" takes no file descriptor");
         else if (!serverUser)
             refusals << QStringLiteral("the X connection cannot carry a file descriptor");
-        else if (auto image = SharedImage::open(display, width, height, SharedImage::Memory::FileDescriptor,
-                                                serverUser, why))
+        else if (auto image =
+                     SharedImage::open(display, width, height, SharedImage::Memory::FileDescriptor, serverUser, why))
             return {std::move(image), ImagePath::SharedFd, version + QStringLiteral(" with a file descriptor")};
         else
             refusals << why;
-        if (auto image =
-                SharedImage::open(display, width, height, SharedImage::Memory::Segment, serverUser, why)) {
+        if (auto image = SharedImage::open(display, width, height, SharedImage::Memory::Segment, serverUser, why)) {
             const QString owner = serverUser ? QStringLiteral(", owned by uid %1").arg(*serverUser) : QString();
             return {std::move(image), ImagePath::SharedSegment,
                     refusals.join(QStringLiteral("; ")) + QStringLiteral("; a segment") + owner};
@@ -106,12 +105,9 @@ OpenedScreenImage openScreenImage(Display *display, int width, int height)
 QString describeImagePath(ImagePath path)
 {
     switch (path) {
-    case ImagePath::SharedFd:
-        return QStringLiteral("shared memory by file descriptor");
-    case ImagePath::SharedSegment:
-        return QStringLiteral("shared memory segment");
-    case ImagePath::Socket:
-        break;
+    case ImagePath::SharedFd: return QStringLiteral("shared memory by file descriptor");
+    case ImagePath::SharedSegment: return QStringLiteral("shared memory segment");
+    case ImagePath::Socket: break;
     }
     return QStringLiteral("GetImage");
 }

@@ -11,8 +11,8 @@
 #include <X11/Xlib.h>
 
 #include <optional>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zarvo {
@@ -124,12 +124,13 @@ const QStringList kNoSharedMemory{QStringLiteral("-extension"), QStringLiteral("
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, ScreenImagePathTest,
-    testing::Values(PathCase{"UsersServer", RunBy::AUser, {}, "", ImagePath::SharedFd},
-                    PathCase{"UsersServerWithoutFileDescriptors", RunBy::AUser, {}, "segment", ImagePath::SharedSegment},
-                    PathCase{"UsersServerWithoutSharedMemory", RunBy::AUser, {}, "socket", ImagePath::Socket},
-                    PathCase{"UsersServerWithoutMitShm", RunBy::AUser, kNoSharedMemory, "", ImagePath::Socket},
-                    PathCase{"RootsServer", RunBy::Root, {}, "", ImagePath::SharedFd},
-                    PathCase{"RootsServerWithoutFileDescriptors", RunBy::Root, {}, "segment", ImagePath::SharedSegment}),
+    testing::Values(
+        PathCase{"UsersServer", RunBy::AUser, {}, "", ImagePath::SharedFd},
+        PathCase{"UsersServerWithoutFileDescriptors", RunBy::AUser, {}, "segment", ImagePath::SharedSegment},
+        PathCase{"UsersServerWithoutSharedMemory", RunBy::AUser, {}, "socket", ImagePath::Socket},
+        PathCase{"UsersServerWithoutMitShm", RunBy::AUser, kNoSharedMemory, "", ImagePath::Socket},
+        PathCase{"RootsServer", RunBy::Root, {}, "", ImagePath::SharedFd},
+        PathCase{"RootsServerWithoutFileDescriptors", RunBy::Root, {}, "segment", ImagePath::SharedSegment}),
     [](const testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
