@@ -290,9 +290,9 @@ TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesOnlyTheScreenWallsComman
     QList<Picture> afterStop;
     ASSERT_TRUE(waitForAdmin([&](const Json &view) {
         afterStop = pictures(view, "http", stopped);
-        return nowMs() - stopped > 4 * kDelayMs;
+        return nowMs() - stopped > qint64{4} * kDelayMs;
     }));
-    EXPECT_TRUE(afterStop.isEmpty() || afterStop.last().atMs < stopped + 2 * kDelayMs) << agentOutput();
+    EXPECT_TRUE(afterStop.isEmpty() || afterStop.last().atMs < stopped + qint64{2} * kDelayMs) << agentOutput();
 }
 
 }  // namespace
