@@ -158,8 +158,10 @@ bool measureTheWall(const QString &displayName)
         const Json wall{{"setimg", "http"}, {"delay", 1000}, {"scale", 10}, {"quality", 10}, {"maxkb", 100}};
         devserver.adminPost("settings", {{"screenWall", wall}});
         const int before = devserver.adminView().at("pictures").value("total", 0);
-        const double running = cpuPercentOver(
-            30s, [&state] { test::run(state.commands().handleMsg(R"({"msgType":"startHandleScreenWallConfig"})")); });
+        const double running = cpuPercentOver(30s, [&state] {
+            test::run(
+                state.commands().handleMsg(R"({"msgType":"startHandleScreenWallConfig"})", CommandSource::Signalling));
+        });
         const int published = devserver.adminView().at("pictures").value("total", 0) - before;
         state.commands().screenWall().stopHandleScreenWallConfig();
         std::printf("the wall at a 1 s period (http): %.2f %% of a core, idle service %.2f %% (%d pictures in 30 s)\n",

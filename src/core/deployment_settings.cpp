@@ -37,9 +37,9 @@ struct DeploymentSettings::Source {
     QString DeploymentSettings::*member;
 };
 
-const std::array<DeploymentSettings::Source, 12> &DeploymentSettings::sources()
+const std::array<DeploymentSettings::Source, 13> &DeploymentSettings::sources()
 {
-    static const std::array<Source, 12> table{{
+    static const std::array<Source, 13> table{{
         {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
         {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
         {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
@@ -50,6 +50,7 @@ const std::array<DeploymentSettings::Source, 12> &DeploymentSettings::sources()
         {"extraCaFile", "ZARVODESK_EXTRA_CA_FILE", &DeploymentSettings::m_extraCaFile},
         {"videoEncoder", "ZARVODESK_VIDEO_ENCODER", &DeploymentSettings::m_videoEncoder},
         {"udpPort", "ZARVODESK_UDP_PORT", &DeploymentSettings::m_udpPort},
+        {"udpPathPrivate", "ZARVODESK_UDP_PATH_PRIVATE", &DeploymentSettings::m_udpPathPrivate},
         {"frameTiming", "ZARVODESK_FRAME_TIMING", &DeploymentSettings::m_frameTiming},
         {"sessionTimeout", "ZARVODESK_SESSION_TIMEOUT", &DeploymentSettings::m_sessionTimeout},
     }};

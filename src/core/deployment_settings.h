@@ -33,6 +33,9 @@ public:
     bool frameTimingLogged() const { return m_frameTiming == QStringLiteral("1"); }
     // The UDP side channel's server port on the API host: 4300 unless set to another valid port.
     quint16 udpPort() const;
+    // Whether the path to the UDP server is private (the same site, a VPN): only then do screen-wall
+    // pictures, which carry the device password, go over plain UDP. Set to 1 to say so; off otherwise.
+    bool udpPathPrivate() const { return m_udpPathPrivate == QStringLiteral("1"); }
     // How long a new session may take to open the viewer's data channel before it is dropped: 30 s
     // unless set to a whole number of seconds within the bounds.
     std::chrono::seconds sessionTimeout() const;
@@ -47,7 +50,7 @@ public:
 
 private:
     struct Source;
-    static const std::array<Source, 12> &sources();
+    static const std::array<Source, 13> &sources();
 
     QString m_apiHost;
     QString m_apiBaseUrl;
@@ -59,6 +62,7 @@ private:
     QString m_extraCaFile;
     QString m_videoEncoder;
     QString m_udpPort;
+    QString m_udpPathPrivate;
     QString m_frameTiming;
     QString m_sessionTimeout;
     QString m_sourceFile;

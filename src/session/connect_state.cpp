@@ -39,7 +39,9 @@ QString requestedWssServer(const QVariantMap &server)
 ConnectState::ConnectState(Controller &store, std::function<void(int)> exitProcess)
     : m_context(store), m_exitProcess(std::move(exitProcess))
 {
-    m_context.handleMsg = [this](const QString &command) { detach(m_commands.handleMsg(command)); };
+    m_context.handleMsg = [this](const QString &command, CommandSource source) {
+        detach(m_commands.handleMsg(command, source));
+    };
     m_context.breakRemote = [this](const QString &remoteDeskUserUuid, const QString &sender, const QString &breakMsg) {
         detach(m_signalling.handleWsBreakRemote(remoteDeskUserUuid, sender, breakMsg));
         handleShowRtcMap(m_context);

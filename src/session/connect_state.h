@@ -81,7 +81,7 @@ private:
     CommandDispatch m_commands{m_context, m_cleanup.heldInput()};
     UdpChannel m_udp{m_context.store, [this](const QString &command) {
                          if (m_context.handleMsg)
-                             m_context.handleMsg(command);
+                             m_context.handleMsg(command, CommandSource::Udp);
                      }};
     ScreenWallPublisher m_wallPublisher{m_context, m_udp};
     ScreenWall m_screenWall{m_context, m_commands.screenWall()};

@@ -64,7 +64,8 @@ int handleKeyCode(const Json &code)
                 return entry->second;
         }
     }
-    throw std::out_of_range("no key for code " + code.dump(-1, ' ', false, Json::error_handler_t::replace));
+    // Not the code itself: the error goes to the log, and a code is what the viewer typed.
+    throw std::out_of_range("no key for a code of the key event");
 }
 
 }  // namespace zarvo

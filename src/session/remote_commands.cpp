@@ -25,9 +25,11 @@ ZarvoSimulatorPlatform &native()
     return ZarvoSimulatorPlatform::instance();
 }
 
-void printWithData(const char *label, const Json &data)
+// Only the command's label: where the pointer goes and what is typed or pasted are the viewer's (an
+// on-screen keyboard gives a password away by its clicks as surely as keys do).
+void printLabel(const char *label)
 {
-    zarvoPrint(QString::fromUtf8(label), dumpCompact(data));
+    zarvoPrint(QString::fromUtf8(label));
 }
 
 QCoro::Task<> copyToClipboard(QString text)
@@ -55,14 +57,14 @@ const Json &firstGesturePoint(const Json &data)
 RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
 {
     m_handlers["mouseMove"] = [](const Json &data) -> QCoro::Task<> {
-        printWithData("mouseMove", data);
+        printLabel("mouseMove");
         const double x = field::real(data, "x");
         const double y = field::real(data, "y");
         issue(native().mouseMoveAbs(x, y, field::integer(data, "screenid")));
         co_return;
     };
     m_handlers["mouseScroll"] = [](const Json &data) -> QCoro::Task<> {
-        printWithData("mouseScroll", data);
+        printLabel("mouseScroll");
         Json scroll = Json::object();
         scroll["dx"] = field::of(data, "dx");
         scroll["dy"] = field::of(data, "dy");
@@ -96,22 +98,22 @@ RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
         });
     }
     m_handlers["keyboardPressKey"] = [this](const Json &data) -> QCoro::Task<> {
-        zarvoPrint(QStringLiteral("keyboardPressKey"));
+        printLabel("keyboardPressKey");
         handleKeys(data, true);
         co_return;
     };
     m_handlers["keyboardReleaseKey"] = [this](const Json &data) -> QCoro::Task<> {
-        zarvoPrint(QStringLiteral("keyboardReleaseKey"));
+        printLabel("keyboardReleaseKey");
         handleKeys(data, false);
         co_return;
     };
     m_handlers["copyToClipboard"] = [](const Json &data) -> QCoro::Task<> {
-        zarvoPrint(QStringLiteral("剪贴板"));
+        printLabel("剪贴板");
         co_await copyToClipboard(field::text(data, "text"));
     };
     m_handlers["copyToClipboardAndCtrlV"] = [this](const Json &data) { return copyToClipboardAndCtrlV(data); };
     m_handlers["phoneMouseDown"] = [](const Json &data) -> QCoro::Task<> {
-        printWithData("左键按下", data);
+        printLabel("左键按下");
         const Json &point = firstGesturePoint(data);
         const double x = field::number(point, "x");
         const double y = field::number(point, "y");
@@ -119,12 +121,12 @@ RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
         co_return;
     };
     m_handlers["phoneMouseMove"] = [](const Json &data) -> QCoro::Task<> {
-        printWithData("左键滑动", data);
+        printLabel("左键滑动");
         issue(native().phoneMouseMove(dumpCompact(field::of(data, "points"))));
         co_return;
     };
     m_handlers["phoneMouseUp"] = [](const Json &data) -> QCoro::Task<> {
-        printWithData("左键松开", data);
+        printLabel("左键松开");
         const Json &point = firstGesturePoint(data);
         const double x = field::number(point, "x");
         const double y = field::number(point, "y");
@@ -153,7 +155,7 @@ RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
     addPrintedCall("phoneMenuButton", "任务键", [] { return native().phoneMenuButton(); });
     addPrintedCall("phoneScreenLock", "锁屏", []() -> QCoro::Task<> { co_return; });
     m_handlers["phoneClipboard"] = [](const Json &data) -> QCoro::Task<> {
-        zarvoPrint(QStringLiteral("剪贴板"));
+        printLabel("剪贴板");
         // The desktop's clipboard, like every other: this process's own reaches nobody in the service.
         co_await copyToClipboard(field::text(data, "txt"));
     };
@@ -162,10 +164,18 @@ RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
 void RemoteCommands::addPrintedCall(const char *type, const char *label, std::function<QCoro::Task<>()> call)
 {
     m_handlers[type] = [label, call = std::move(call)](const Json &) -> QCoro::Task<> {
-        zarvoPrint(QString::fromUtf8(label));
+        printLabel(label);
         issue(call());
         co_return;
     };
+}
+
+std::optional<std::string> RemoteCommands::typeOf(const Json &data) const
+{
+    const auto type = data.is_object() ? data.find("type") : data.end();
+    if (type == data.end() || !type->is_string() || !m_handlers.contains(type->get_ref<const std::string &>()))
+        return std::nullopt;
+    return type->get<std::string>();
 }
 
 QCoro::Task<> RemoteCommands::handle(Json data)
@@ -209,7 +219,7 @@ void RemoteCommands::handleKeys(const Json &data, bool press)
 
 QCoro::Task<> RemoteCommands::copyToClipboardAndCtrlV(const Json &data)
 {
-    zarvoPrint(QStringLiteral("剪贴板和粘贴"));
+    printLabel("剪贴板和粘贴");
     const QString text = field::text(data, "text");
     const Json &delay = field::of(data, "delay");
     const std::chrono::milliseconds pasteDelay =

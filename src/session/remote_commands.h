@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zarvo {
@@ -26,6 +27,8 @@ public:
     // Handles one command by `data.type`; an unknown or missing type is dropped silently. Throws on a
     // field of the wrong type or an unknown key code, before anything is issued.
     QCoro::Task<> handle(Json data);
+    // `data.type` when it names a command of ours.
+    std::optional<std::string> typeOf(const Json &data) const;
 
 private:
     using Handler = std::function<QCoro::Task<>(const Json &data)>;

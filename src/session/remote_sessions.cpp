@@ -324,7 +324,7 @@ void RemoteSessions::dataChannelMessageCb(const rtc::DataChannelMessage &message
             zarvoPrint(QStringLiteral("二进制消息"));
             collectFileChunk(m_context.fileChunks, message.data);
         } else if (m_context.handleMsg) {
-            m_context.handleMsg(message.text());
+            m_context.handleMsg(message.text(), CommandSource::DataChannel);
         }
     } catch (const std::exception &error) {
         zarvoPrint(QString::fromUtf8(error.what()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command_source.h"
 #include "display_control.h"
 #include "file_chunks.h"
 #include "remote_peer.h"
@@ -47,8 +48,8 @@ struct SessionContext {
     QList<int> selectScreen;                 // screen positions the latest viewer asked for
     Json rtcParams = Json::object();         // the latest session parameters, changed by the viewer's commands
     FileChunks fileChunks;                   // binary frames of each file transfer, by key
-    // The command dispatcher: one command text {msgType, data} from signalling or a data channel.
-    std::function<void(const QString &command)> handleMsg;
+    // The command dispatcher: one command text {msgType, data} and the transport that brought it.
+    std::function<void(const QString &command, CommandSource source)> handleMsg;
     // Ends one session through the signalling server, which tells the viewer `breakMsg`.
     std::function<void(const QString &remoteDeskUserUuid, const QString &sender, const QString &breakMsg)> breakRemote;
 };

@@ -32,11 +32,6 @@ QByteArray oneBytePerCharacter(const QString &text)
     return bytes;
 }
 
-bool isPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
-
 }  // namespace
 
 UdpChannel::UdpChannel(Controller &store, MessageHandler onMessage, Binder binder)
@@ -185,14 +180,13 @@ bool UdpChannel::fromServer(const QNetworkDatagram &datagram) const
 
 void UdpChannel::dropForeign(const QNetworkDatagram &datagram)
 {
-    // Counted, and traced sparingly: anyone can send datagrams to this port.
-    ++m_droppedDatagrams;
-    if (isPowerOfTwo(m_droppedDatagrams)) {
+    // Anyone can send datagrams to this port.
+    if (m_droppedDatagrams.add()) {
         zarvoPrint(QStringLiteral("UDP datagram dropped"),
                    QStringLiteral("from %1 port %2, not the server (%3 dropped so far)")
                        .arg(datagram.senderAddress().toString())
                        .arg(datagram.senderPort())
-                       .arg(m_droppedDatagrams));
+                       .arg(m_droppedDatagrams.count()));
     }
 }
 

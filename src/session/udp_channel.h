@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/lifetime_guard.h"
+#include "core/thinned_count.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,8 +22,9 @@ class Controller;
 
 // The service process's UDP side channel to the API host (port 4300 unless the deployment names
 // another): it announces the device every 2 s while a screen wall runs, carries "udp" screen-wall
-// pictures, and hands each datagram of the server to the command dispatcher. A datagram from any
-// other address or port is dropped and counted, never read. Datagrams hold one JSON text with one byte
+// pictures, and hands each datagram of the server to the command dispatcher (which takes only the
+// screen wall's commands from it: a source address is easy to forge). A datagram from any other
+// address or port is dropped and counted, never read. Datagrams hold one JSON text with one byte
 // per character.
 //
 // Threading: event loop only; the server's name is looked up on Qt's resolver thread.
@@ -64,7 +66,7 @@ public:
 
     // The socket's local port, 0 when unbound.
     quint16 localPort() const;
-    int droppedDatagrams() const { return m_droppedDatagrams; }
+    qint64 droppedDatagrams() const { return m_droppedDatagrams.count(); }
 
 private:
     void readDatagrams();
@@ -82,7 +84,7 @@ private:
     bool m_udpConnecting = false;
     bool m_udpIpResolving = false;
     std::chrono::seconds m_lookupRetryDelay{1};
-    int m_droppedDatagrams = 0;
+    ThinnedCount m_droppedDatagrams;
     Timer m_rebindTimer;
     Timer m_expiredRebindTimer;  // the one whose call is running: not destroyed inside it
     Timer m_lookupRetryTimer;

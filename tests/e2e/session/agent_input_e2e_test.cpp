@@ -3,6 +3,7 @@
 #include "wait.h"
 #include "x_pointer.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -78,6 +79,45 @@ TEST_F(AgentInputTest, PointerKeysClipboardAndFilesReachTheDesktop)
     run("return zarvo.send('delayTest', {id: 7});");
     EXPECT_TRUE(
         stage.browser->waitFor(page, "zarvo.received.some(m => m.msgType === 'delayTestResult' && m.data.id === 7)"));
+}
+
+// Whoever can read the journal or the log files must not recover what the viewer typed or pasted.
+TEST_F(AgentInputTest, WhatTheViewerTypesPastesAndSendsIsInNoLog)
+{
+    const QString typed = QStringLiteral("qzxjwk");
+    const QString pasted = QStringLiteral("Tr0ub4dor&3-horse");
+    run("return zarvo.typeKeys(['KeyQ', 'KeyZ', 'KeyX', 'KeyJ', 'KeyW', 'KeyK'].map(k => zarvo.keyCodes.get(k)));");
+    ASSERT_TRUE(window->waitForText(typed)) << window->typedText().toStdString();
+    window->clear();
+    run(QStringLiteral("return zarvo.paste('%1');").arg(pasted));
+    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == pasted; })) << clipboard().toStdString();
+    // Ctrl+V reaches the window once the text is on the clipboard.
+    EXPECT_TRUE(window->waitForKeys(2));
+    EXPECT_TRUE(std::any_of(window->keys().begin(), window->keys().end(), [](const test::RecordedKey &key) {
+        return key.keysym == "v" && (key.state & ControlMask) != 0;
+    })) << window->keys().size();
+    run("return zarvo.send('remoteCmd', {type: 'phoneClipboard', txt: 'phone-' + 'Tr0ub4dor&3-horse'});");
+    EXPECT_TRUE(test::waitUntil([&] { return clipboard() == "phone-" + pasted; })) << clipboard().toStdString();
+    run("return zarvo.sendFile('notes.txt', 'contents: ' + 'Tr0ub4dor&3-horse');");
+    const QString received = stage.userDesktop->user().home() + "/Downloads/notes.txt";
+    EXPECT_TRUE(test::waitUntil([&] { return QFile(received).size() == 27; }, 10s));
+
+    // The service's console (the UI process's is forwarded into it) and every log file of both.
+    QString everything = device->output() + device->service().logFile();
+    int uiLogFiles = 0;
+    QDirIterator files(stage.userDesktop->user().home(), {"zarvodesk.log*"}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        everything += QString::fromUtf8(file.readAll());
+        ++uiLogFiles;
+    }
+    EXPECT_GE(uiLogFiles, 1) << "the UI process keeps a log file in its user's state folder";
+    ASSERT_TRUE(everything.contains("剪贴板和粘贴")) << "the commands were logged";
+    // A key is logged as a code, so no key list may show either.
+    for (const QString &secret : {typed, pasted, QStringLiteral("\"key\":")})
+        EXPECT_FALSE(everything.contains(secret)) << secret.toStdString();
 }
 
 TEST_F(AgentInputTest, AHeightRequestScalesThePicturesAndKeysHeldAtTheEndAreReleased)

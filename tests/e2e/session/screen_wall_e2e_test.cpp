@@ -146,27 +146,57 @@ protected:
     }
 
     std::string agentOutput() { return device->output().right(4000).toStdString(); }
+
+    // Six pictures by `transport`, recorded as `recordedAs`, at the configured period and scale.
+    void expectScaledPicturesAtThePeriod(const char *transport, const char *recordedAs)
+    {
+        SCOPED_TRACE(transport);
+        const qint64 started = nowMs();
+        ASSERT_NO_FATAL_FAILURE(startWall(transport));
+        const QList<Picture> arrived = collect(recordedAs, started, 6);
+        ASSERT_GE(arrived.size(), 6) << agentOutput();
+        QList<qint64> moments;
+        for (const Picture &picture : arrived)
+            moments.append(picture.atMs);
+        EXPECT_NEAR(double(medianInterval(moments)), kDelayMs, kDelayMs * 0.2);
+        EXPECT_EQ(download(arrived.last().url).size(), QSize(1920 * kScale / 100, 1080 * kScale / 100));
+        signal("stopHandleScreenWallConfig");
+    }
+
+    // Until a picture of `size` arrives by "http" after `sinceMs`.
+    bool aPictureOfSize(const QSize &size, qint64 sinceMs)
+    {
+        return waitForAdmin([&](const Json &view) {
+            const QList<Picture> arrived = pictures(view, "http", sinceMs);
+            return !arrived.isEmpty() && download(arrived.last().url).size() == size;
+        });
+    }
 };
 
 TEST_F(ScreenWallE2eTest, EachTransportPublishesScaledPicturesAtItsPeriod)
 {
+    // "udp" goes by ws here: the deployment does not say the path to the server is private.
     const struct {
         const char *transport;
         const char *recordedAs;  // how the local service records what arrived
-    } transports[] = {{"http", "http"}, {"ws", "ws"}, {"udp", "udp"}, {"cdn", "http-url"}};
-    for (const auto &t : transports) {
-        const qint64 started = nowMs();
-        ASSERT_NO_FATAL_FAILURE(startWall(t.transport));
-        const QList<Picture> arrived = collect(t.recordedAs, started, 6);
-        ASSERT_GE(arrived.size(), 6) << t.transport << "\n" << agentOutput();
-        QList<qint64> moments;
-        for (const Picture &picture : arrived)
-            moments.append(picture.atMs);
-        EXPECT_NEAR(double(medianInterval(moments)), kDelayMs, kDelayMs * 0.2) << t.transport;
-        const QImage image = download(arrived.last().url);
-        EXPECT_EQ(image.size(), QSize(1920 * kScale / 100, 1080 * kScale / 100)) << t.transport;
-        signal("stopHandleScreenWallConfig");
-    }
+    } transports[] = {{"http", "http"}, {"ws", "ws"}, {"udp", "ws"}, {"cdn", "http-url"}};
+    for (const auto &t : transports)
+        ASSERT_NO_FATAL_FAILURE(expectScaledPicturesAtThePeriod(t.transport, t.recordedAs));
+    EXPECT_TRUE(device->output().contains("published over ws instead")) << agentOutput();
+}
+
+// Where the deployment says the path to the UDP server is private, "udp" pictures go over plain UDP.
+class PrivateUdpPathScreenWallE2eTest : public ScreenWallE2eTest {
+protected:
+    PrivateUdpPathScreenWallE2eTest() { deviceSettings["udpPathPrivate"] = "1"; }
+};
+
+TEST_F(PrivateUdpPathScreenWallE2eTest, UdpPicturesGoOverUdp)
+{
+    const qint64 started = nowMs();
+    ASSERT_NO_FATAL_FAILURE(expectScaledPicturesAtThePeriod("udp", "udp"));
+    EXPECT_TRUE(pictures(stage.devserver.adminView(), "ws", started).isEmpty());
+    EXPECT_FALSE(device->output().contains("published over ws instead"));
 }
 
 TEST_F(ScreenWallE2eTest, CdnPicturesLieUnderTheDeviceKeyOfTheirTime)
@@ -207,7 +237,7 @@ TEST_F(ScreenWallE2eTest, TheWallEnds10SecondsAfterTheLastStart)
     EXPECT_LT(lastPicture, 10'000 + kDelayMs);
 }
 
-TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesCommandsOnlyFromTheServer)
+TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesOnlyTheScreenWallsCommandsFromTheServer)
 {
     const qint64 started = nowMs();
     ASSERT_NO_FATAL_FAILURE(startWall("http"));
@@ -230,19 +260,39 @@ TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesCommandsOnlyFromTheServe
     QUdpSocket stranger;
     stranger.writeDatagram(R"({"msgType":"remoteCmd","data":{"type":"mouseMove","x":0.7531,"y":0.5,"screenid":0}})",
                            QHostAddress(address->first), address->second);
-    // ... one from the server is carried out.
-    const Json command{{"msgType", "remoteCmd"},
-                       {"data", {{"type", "mouseMove"}, {"x", 0.25}, {"y", 0.5}, {"screenid", 0}}}};
-    ASSERT_EQ(
-        adminPost("udp-command", {{"deskUserUuid", MediaStage::kDeviceCode}, {"message", command}}).value("code", 0),
-        200);
+    // ... and one from the server's address is taken only for the screen wall: a source address is easy
+    // to forge, so input comes only from a viewer's data channel.
+    const auto fromServer = [&](const Json &message) {
+        return adminPost("udp-command", {{"deskUserUuid", MediaStage::kDeviceCode}, {"message", message}})
+            .value("code", 0);
+    };
     const QString display = stage.displayName();
-    EXPECT_TRUE(test::waitUntil([&] { return test::pointerPosition(display) == QPoint(240, 540); }, 10s))
-        << test::pointerPosition(display).x() << "," << test::pointerPosition(display).y() << "\n"
-        << agentOutput();
+    const QPoint pointerBefore = test::pointerPosition(display);
+    ASSERT_EQ(fromServer({{"msgType", "remoteCmd"},
+                          {"data", {{"type", "mouseMove"}, {"x", 0.25}, {"y", 0.5}, {"screenid", 0}}}}),
+              200);
+    // A start renews the wall (and fetches the configuration), an update changes it.
+    const Json rescaledWall{{"maxkb", 100}, {"scale", 30}, {"quality", 30}, {"delay", kDelayMs}, {"setimg", "http"}};
+    ASSERT_EQ(adminPost("settings", {{"screenWall", rescaledWall}}).value("code", 0), 200);
+    const qint64 rescaled = nowMs();
+    ASSERT_EQ(fromServer({{"msgType", "startHandleScreenWallConfig"}}), 200);
+    ASSERT_EQ(fromServer({{"msgType", "updateScreenWallConfig"}, {"data", {{"scale", 30}}}}), 200);
+    EXPECT_TRUE(aPictureOfSize(QSize(1920 * 30 / 100, 1080 * 30 / 100), rescaled)) << agentOutput();
+    // The datagrams came in order, so the refused one had been handled before the wall changed.
+    EXPECT_EQ(test::pointerPosition(display), pointerBefore);
+    EXPECT_TRUE(device->output().contains("UDP command refused")) << agentOutput();
     EXPECT_TRUE(device->output().contains("UDP datagram dropped")) << agentOutput();
     EXPECT_FALSE(device->output().contains("0.7531"));
-    signal("stopHandleScreenWallConfig");
+
+    // A stop ends the wall at once, long before the watch would.
+    const qint64 stopped = nowMs();
+    ASSERT_EQ(fromServer({{"msgType", "stopHandleScreenWallConfig"}}), 200);
+    QList<Picture> afterStop;
+    ASSERT_TRUE(waitForAdmin([&](const Json &view) {
+        afterStop = pictures(view, "http", stopped);
+        return nowMs() - stopped > qint64{4} * kDelayMs;
+    }));
+    EXPECT_TRUE(afterStop.isEmpty() || afterStop.last().atMs < stopped + qint64{2} * kDelayMs) << agentOutput();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "agent_session_fixture.h"
 #include "udp_sockets.h"
 #include "wait.h"
-#include "x_pointer.h"
 
 #include <QElapsedTimer>
 
@@ -44,20 +43,18 @@ TEST_F(UdpFaultTest, ADestroyedSocketIsReboundWithinASecondAndTheServerReachesTh
     // The new bind comes one second after the loss is noticed.
     EXPECT_LE(reboundMs, 1500);
 
-    // The new socket announced itself, and a command of the server reaches the desktop through it.
+    // The new socket announced itself, and a command of the server reaches the dispatcher through it.
     ASSERT_TRUE(test::waitUntil([&] {
         const std::optional<quint16> port = announcedPort();
         return port && *port != ports[0];
     })) << stage.devserver.adminView().at("udp").dump();
-    const Json command{{"msgType", "remoteCmd"},
-                       {"data", {{"type", "mouseMove"}, {"x", 0.25}, {"y", 0.5}, {"screenid", 0}}}};
+    const Json command{{"msgType", "updateScreenWallConfig"}, {"data", {{"maxkb", 4321}}}};
     ASSERT_EQ(
         stage.devserver
             .adminPost(QStringLiteral("udp-command"), {{"deskUserUuid", MediaStage::kDeviceCode}, {"message", command}})
             .value("code", 0),
         200);
-    const QString display = stage.displayName();
-    EXPECT_TRUE(test::waitUntil([&] { return test::pointerPosition(display) == QPoint(240, 540); }, 10s))
+    EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("handleMsg --- " + dumpCompact(command)); }))
         << device->output().right(4000).toStdString();
 }
 

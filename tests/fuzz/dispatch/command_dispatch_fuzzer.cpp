@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         zarvo::collectFileChunk(context.fileChunks, frame);
     } catch (const std::exception &) {
     }
-    zarvo::detach(state->commands().handleMsg(QString::fromUtf8(text)));
+    // The widest door: the UDP fuzzer goes through the narrower one.
+    zarvo::detach(state->commands().handleMsg(QString::fromUtf8(text), zarvo::CommandSource::DataChannel));
 
     // Lets the time limits, the delayed paste and the screen-wall watch of this input run out.
     zarvo::fuzz::fuzzWorld().settle(std::chrono::seconds(11));

@@ -133,6 +133,33 @@ TEST_F(CommandDispatchTest, PrintsEachMessageWithCredentialsMasked)
         EXPECT_FALSE(line.contains("secret-c")) << line.toStdString();
 }
 
+// Whoever reads the journal must not recover what the viewer typed, pasted, pointed at or sent.
+TEST_F(CommandDispatchTest, InputClipboardAndFilesAreLoggedByTypeAndSizeOnly)
+{
+    const char *messages[] = {
+        R"({"msgType":"remoteCmd","data":{"type":"copyToClipboardAndCtrlV","text":"pa55-Secret"}})",
+        R"({"msgType":"remoteCmd","data":{"type":"copyToClipboard","text":"pa55-Secret"}})",
+        R"({"msgType":"remoteCmd","data":{"type":"phoneClipboard","txt":"pa55-Secret"}})",
+        R"({"msgType":"remoteCmd","data":{"type":"keyboardPressKey","key":[87,51]}})",
+        R"({"msgType":"remoteCmd","data":{"type":"keyboardReleaseKey","key":[98765]}})",
+        R"({"msgType":"remoteCmd","data":{"type":"mouseMove","x":0.123456,"y":0.5,"screenid":0}})",
+        R"({"msgType":"remoteCmd","data":{"type":"phoneMouseDown","points":{"arr":[{"x":0.123456,"y":1,"d":1}]}}})",
+        R"({"msgType":"remoteCmd","data":{"type":"pa55-Secret"}})",
+        R"({"msgType":"fileTransfer","data":{"key":1,"name":"pa55-Secret.txt"}})",
+        R"({"msgType":"remoteCmd","data":{"type":"copyToClipboard","text":"pa55-Secret)",
+    };
+    for (const char *message : messages)
+        handleText(QString::fromUtf8(message));
+    advance(1s);
+    EXPECT_TRUE(consoleHas("handleMsg --- remoteCmd copyToClipboardAndCtrlV, 86 characters, from the data channel"));
+    EXPECT_TRUE(consoleHas("handleMsg --- remoteCmd (no known type), 53 characters"));
+    EXPECT_TRUE(consoleHas("handleMsg --- fileTransfer, 68 characters"));
+    EXPECT_TRUE(consoleHas("the message is not JSON"));
+    const QString everything = console().join('\n') + memoryLog();
+    for (const char *secret : {"pa55", "\"key\"", "98765", "0.123456"})
+        EXPECT_FALSE(everything.contains(QString::fromUtf8(secret))) << secret;
+}
+
 TEST_F(CommandDispatchTest, ForwardsScrollingToTheUiProcessAsReceived)
 {
     command(Json::parse(R"({"type":"mouseScroll","dx":1.5,"dy":-100})"));
@@ -161,7 +188,8 @@ TEST_F(CommandDispatchTest, NoPasteWhenTheCopyTimesOut)
 {
     native().hang("copyToClipboard");
     context().handleMsg(
-        QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboardAndCtrlV","text":"x"}})"));
+        QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"copyToClipboardAndCtrlV","text":"x"}})"),
+        CommandSource::DataChannel);
     advance(5s);
     advance(1s);
     EXPECT_TRUE(failed());
@@ -227,7 +255,8 @@ TEST_F(CommandDispatchTest, PhoneClipboardGoesToTheDesktopClipboard)
 
 TEST_F(CommandDispatchTest, ArrivesTheSameWayFromSignalling)
 {
-    context().handleMsg(QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"keyboardPressKey","key":[50]}})"));
+    context().handleMsg(QString::fromUtf8(R"({"msgType":"remoteCmd","data":{"type":"keyboardPressKey","key":[50]}})"),
+                        CommandSource::Signalling);
     test::pumpEvents(10ms);
     EXPECT_EQ(native().methodsCalled(), QStringList{"keyboardPressKey"});
 }

@@ -49,7 +49,8 @@ TEST_F(DesktopCommandsTest, PrivacyRequestWithWrongFieldsDoesNothing)
 TEST_F(DesktopCommandsTest, PrivacyCallThatTimesOutIsAFailure)
 {
     native().hang("changePrivacyScreen");
-    context().handleMsg(R"({"msgType":"changePrivacyScreen","data":{"mode":1,"txt":"","img":""}})");
+    context().handleMsg(R"({"msgType":"changePrivacyScreen","data":{"mode":1,"txt":"","img":""}})",
+                        CommandSource::DataChannel);
     advance(5s);
     EXPECT_TRUE(failed());
 }
@@ -98,7 +99,8 @@ TEST_F(DesktopCommandsTest, VirtualDisplaysNeedTheDriver)
     test::run(other.init());
     native().clearCalls();
     QSignalSpy toasts(&other.view(), &SessionView::toastRequested);
-    test::run(other.commands().handleMsg(R"({"msgType":"changeParsecVddDisplay","data":{"val":2}})"));
+    test::run(other.commands().handleMsg(R"({"msgType":"changeParsecVddDisplay","data":{"val":2}})",
+                                         CommandSource::DataChannel));
     EXPECT_TRUE(native().calls().isEmpty());
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0][0].toString(), "未初始化虚拟屏");
@@ -108,7 +110,7 @@ TEST_F(DesktopCommandsTest, VirtualDisplaysNeedTheDriver)
 TEST_F(DesktopCommandsTest, VirtualDisplayTimeOutIsLoggedAsItsOwnError)
 {
     native().hang("removeDisplay");
-    context().handleMsg(R"({"msgType":"changeParsecVddDisplay","data":{"val":1}})");
+    context().handleMsg(R"({"msgType":"changeParsecVddDisplay","data":{"val":1}})", CommandSource::DataChannel);
     advance(5s);
     EXPECT_TRUE(memoryLog().contains("修改虚拟屏错误"));
     EXPECT_FALSE(failed());

@@ -27,8 +27,14 @@ protected:
     bool failed() { return memoryLog().contains("handleMsg catch"); }
 
     // Handles one message to its end.
-    void handle(const Json &message) { run(state.commands().handleMsg(dumpCompact(message))); }
-    void handleText(const QString &text) { run(state.commands().handleMsg(text)); }
+    void handle(const Json &message, CommandSource source = CommandSource::DataChannel)
+    {
+        handleText(dumpCompact(message), source);
+    }
+    void handleText(const QString &text, CommandSource source = CommandSource::DataChannel)
+    {
+        run(state.commands().handleMsg(text, source));
+    }
     void command(const Json &data) { handle(Json{{"msgType", "remoteCmd"}, {"data", data}}); }
 
     ConnectState state{Controller::instance(), [](int) {}};

@@ -45,7 +45,7 @@ protected:
             peers.append(peer.get());
             return peer;
         });
-        state.context().handleMsg = [this](const QString &command) { commands.append(command); };
+        state.context().handleMsg = [this](const QString &command, CommandSource) { commands.append(command); };
         state.context().screenStreams = {fakeStream("screen-0", 0, false), fakeStream("screen-1", 1, false),
                                          fakeStream("sound", -1, true)};
     }
