@@ -102,7 +102,7 @@ Json measurePath(const QString &display, rtc::test::DesktopScene &scene, int are
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const ScreenFeed::Picture grabbed = feed.grab(true);
+        const ScreenFeed::Picture grabbed = feed.grab(ScreenFeed::Rows::All);
         picture.update(grabbed.pixels, grabbed.stride, grabbed.changedTop, grabbed.changedBottom);
         whole.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
@@ -117,7 +117,7 @@ Json measurePath(const QString &display, rtc::test::DesktopScene &scene, int are
         }
         QElapsedTimer timer;
         timer.start();
-        const ScreenFeed::Picture grabbed = feed.grab(false);
+        const ScreenFeed::Picture grabbed = feed.grab(ScreenFeed::Rows::Damaged);
         picture.update(grabbed.pixels, grabbed.stride, grabbed.changedTop, grabbed.changedBottom);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (pixelAt(grabbed, kTypingArea.center().x(), kTypingArea.center().y()) != colour)

@@ -66,11 +66,11 @@ void ScreenCapture::wakeLocked()
         m_feed->wake();
 }
 
-void ScreenCapture::produce()
+void ScreenCapture::produce(ScreenFeed::Rows rows)
 {
     const double start = m_timingLogged ? wallClockMs() : 0;
     // Without a picture (the first frame of a run) every row is grabbed, and so converted.
-    const ScreenFeed::Picture picture = m_feed->grab(m_picture.empty());
+    const ScreenFeed::Picture picture = m_feed->grab(m_picture.empty() ? ScreenFeed::Rows::All : rows);
     const double grabbed = m_timingLogged ? wallClockMs() : 0;
     if (picture.changedTop < picture.changedBottom) {
         m_picture.update(picture.pixels, picture.stride, picture.changedTop, picture.changedBottom);
@@ -140,7 +140,7 @@ void ScreenCapture::loop()
         const auto now = Clock::now();
         const auto interval = intervalOf(highestRate);
         if (m_picture.empty() || (changePending && now >= lastMade + interval)) {
-            produce();
+            produce(ScreenFeed::Rows::Damaged);
             changePending = false;
             lastMade = lastDelivered = now;
             // A session slower than the capture would drop this frame if nothing followed it.
@@ -150,7 +150,9 @@ void ScreenCapture::loop()
             continue;
         }
         if (repeat || now >= nextSettle || now >= lastDelivered + kCalmRepeat) {
-            produce();
+            // The calm repeat looks at every row: a change whose damage never came is on the viewer's
+            // screen within one calm period.
+            produce(now >= lastDelivered + kCalmRepeat ? ScreenFeed::Rows::Compared : ScreenFeed::Rows::Damaged);
             lastDelivered = now;
             if (now >= nextSettle) {
                 ++settleStep;

@@ -18,7 +18,8 @@ namespace zarvo::rtc {
 
 // The thread that turns one screen feed into I420 frames. A frame when the screen changed, at most at
 // the highest wanted rate; the last frame again at once when a receiver needs a key frame, a few times
-// after a change (kSettleRepeats), and every few seconds of calm. While not running it keeps no picture
+// after a change (kSettleRepeats), and every few seconds of calm, when every row is compared with the
+// screen so that a change the server reported no damage for is sent then. While not running it keeps no picture
 // and asks nothing of the X server.
 class ScreenCapture {
 public:
@@ -48,7 +49,7 @@ public:
 private:
     void run();
     void loop();
-    void produce();
+    void produce(ScreenFeed::Rows rows);
     void wakeLocked();
 
     std::unique_ptr<ScreenFeed> m_feed;  // used by the capture thread, which also closes it

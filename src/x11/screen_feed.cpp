@@ -1,5 +1,6 @@
 #include "screen_feed.h"
 #include "core/log.h"
+#include "core/thinned_count.h"
 #include "screen_image.h"
 #include "x11_display.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -57,7 +59,9 @@ struct ScreenFeed::X {
     int fixesEventBase = 0;
     Damage damage = 0;
     XserverRegion damagedParts = 0;
-    std::unique_ptr<ScreenImage> image;  // goes before the display
+    std::unique_ptr<ScreenImage> image;     // goes before the display
+    std::unique_ptr<ScreenImage> compared;  // the whole rectangle again, for Rows::Compared
+    ThinnedCount undamagedChanges;
     int wakeFd = -1;
 
     bool showPointer = false;
@@ -73,6 +77,7 @@ struct ScreenFeed::X {
     {
         if (wakeFd >= 0)
             close(wakeFd);
+        compared.reset();
         image.reset();
         if (display && !displayLost(display.get())) {
             if (damage)
@@ -147,6 +152,8 @@ struct ScreenFeed::X {
     }
     void takeDamage()
     {
+        if (!damage)
+            return;
         XDamageSubtract(display.get(), damage, None, damagedParts);
         int count = 0;
         XRectangle *parts = XFixesFetchRegion(display.get(), damagedParts, &count);
@@ -156,6 +163,32 @@ struct ScreenFeed::X {
                          .translated(-rect.topLeft()));
         if (parts)
             XFree(parts);
+    }
+    // Marks the rows that differ between the picture and the screen now, but for those the pointer is
+    // drawn on (grabbed again anyway). Throws when the server gives no picture.
+    void compareWithScreen()
+    {
+        if (!compared)
+            compared = openScreenImage(display.get(), rect.width(), rect.height()).image;
+        if (!compared || !compared->grab(rect.x(), rect.y()))
+            fail(displayLost(display.get()) ? QStringLiteral("the X server has gone away")
+                                            : QStringLiteral("cannot grab the region ") + describe(rect));
+        const auto rowBytes = std::size_t(rect.width()) * 4;
+        int found = 0;
+        for (int row = 0; row < rect.height(); ++row) {
+            if (row >= pointerDrawn.top() && row <= pointerDrawn.bottom())
+                continue;
+            if (std::memcmp(image->pixels() + std::ptrdiff_t(row) * image->bytesPerLine(),
+                            compared->pixels() + std::ptrdiff_t(row) * compared->bytesPerLine(), rowBytes) != 0) {
+                markRows(QRect(0, row, 1, 1));
+                ++found;
+            }
+        }
+        if (found > 0 && undamagedChanges.add())
+            zarvoPrint(QStringLiteral("screen change without damage"), QStringLiteral("%1: %2 rows (%3 times so far)")
+                                                                           .arg(describe(rect))
+                                                                           .arg(found)
+                                                                           .arg(undamagedChanges.count()));
     }
     // Draws the pointer over rows [top, bottom) of the picture, which came clean from the server.
     void drawPointer(XImage &picture, int top, int bottom)
@@ -187,9 +220,9 @@ ScreenFeed::ScreenFeed(const QByteArray &displayName, const QRect &rect, bool sh
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    if (!XDamageQueryExtension(display, &x.damageEventBase, &errorBase) ||
-        !XDamageQueryVersion(display, &major, &minor))
-        fail(QStringLiteral("the X server has no DAMAGE"));
+    // Without DAMAGE the picture still comes: changes are found by comparison at the calm repeats.
+    const bool damageReported =
+        XDamageQueryExtension(display, &x.damageEventBase, &errorBase) && XDamageQueryVersion(display, &major, &minor);
     if (!XFixesQueryExtension(display, &x.fixesEventBase, &errorBase) || !XFixesQueryVersion(display, &major, &minor))
         fail(QStringLiteral("the X server has no XFIXES"));
     XWindowAttributes root{};
@@ -202,10 +235,14 @@ ScreenFeed::ScreenFeed(const QByteArray &displayName, const QRect &rect, bool sh
     OpenedScreenImage opened = openScreenImage(display, rect.width(), rect.height());
     if (!opened.image)
         fail(QStringLiteral("no image of the region ") + describe(rect) + QStringLiteral(": ") + opened.reason);
-    zarvoPrint(QStringLiteral("screen capture path"), describe(rect) + QStringLiteral(": ") + opened.description());
+    zarvoPrint(QStringLiteral("screen capture path"),
+               describe(rect) + QStringLiteral(": ") + opened.description() +
+                   (damageReported ? QString() : QStringLiteral("; no DAMAGE: changes found by comparison")));
     x.image = std::move(opened.image);
-    x.damage = XDamageCreate(display, x.root, XDamageReportNonEmpty);
-    x.damagedParts = XFixesCreateRegion(display, nullptr, 0);
+    if (damageReported) {
+        x.damage = XDamageCreate(display, x.root, XDamageReportNonEmpty);
+        x.damagedParts = XFixesCreateRegion(display, nullptr, 0);
+    }
     x.showPointer = showPointer;
     if (showPointer) {
         XFixesSelectCursorInput(display, x.root, XFixesDisplayCursorNotifyMask);
@@ -265,7 +302,7 @@ bool ScreenFeed::waitForChange(std::chrono::microseconds timeout, std::chrono::m
     }
 }
 
-ScreenFeed::Picture ScreenFeed::grab(bool full)
+ScreenFeed::Picture ScreenFeed::grab(Rows rows)
 {
     X &x = *m_x;
     x.takeNews();
@@ -274,8 +311,10 @@ ScreenFeed::Picture ScreenFeed::grab(bool full)
         x.takeDamage();
     if (displayLost(x.display.get()))
         fail(QStringLiteral("the X server has gone away"));
-    if (full)
+    if (rows == Rows::All)
         x.markRows(QRect(QPoint(0, 0), m_rect.size()));
+    else if (rows == Rows::Compared)
+        x.compareWithScreen();
     // The rows the pointer was drawn on come back clean from the server.
     x.markRows(x.pointerDrawn);
     Picture picture;

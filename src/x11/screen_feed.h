@@ -45,9 +45,16 @@ public:
     // Interrupts a wait, from any thread.
     void wake();
 
-    // The rectangle as it is now. `full`: every row counts as changed. Throws ScreenFeedError when the
-    // server has gone or the rectangle is no longer on the screen.
-    Picture grab(bool full);
+    // Which rows a grab brings.
+    enum class Rows {
+        Damaged,   // those damage (and the pointer) said changed
+        All,       // every row, counted as changed
+        Compared,  // the damaged ones and any other that differs from the last picture: a change whose
+                   // damage came late or never (a server or compositor that reports none) is found
+    };
+    // The rectangle as it is now. Throws ScreenFeedError when the server has gone or the rectangle is
+    // no longer on the screen.
+    Picture grab(Rows rows);
 
     QRect rect() const { return m_rect; }
 

@@ -86,7 +86,8 @@ protected:
                         rtc::test::colourDistance(rtc::test::colourOf(toQString(frame.at("colour"))),
                                                   changes[index].colour) < kSameColour;
             if (!seen)
-                missed += " #" + std::to_string(index) + QStringLiteral(" %1").arg(changes[index].colour, 6, 16, QChar('0')).toStdString();
+                missed += " #" + std::to_string(index) +
+                          QStringLiteral(" %1").arg(changes[index].colour, 6, 16, QChar('0')).toStdString();
         }
         return missed.empty() ? missed : "missed:" + missed + "\nshown: " + shown.dump();
     }

@@ -88,7 +88,9 @@ struct RecordingSink final : FrameSink {
 // A real X server split into two monitors; the capture takes the left one.
 class ScreenCaptureTest : public zarvo::test::AgentTest {
 protected:
-    ScreenCaptureTest()
+    explicit ScreenCaptureTest(const QStringList &serverArguments = {})
+        : xvfb(std::make_unique<zarvo::test::XvfbDisplay>(1280, 720, serverArguments)),
+          scene(std::make_unique<test::DesktopScene>(xvfb->name()))
     {
         inside = scene->addArea(QRect(100, 100, 200, 200), kGreen);
         outside = scene->addArea(QRect(700, 500, 200, 100), kGreen);
@@ -103,8 +105,8 @@ protected:
 
     static constexpr unsigned kGreen = 0x00ff00;
     static constexpr unsigned kYellow = 0xffff00;
-    std::unique_ptr<zarvo::test::XvfbDisplay> xvfb = std::make_unique<zarvo::test::XvfbDisplay>(1280, 720);
-    std::unique_ptr<test::DesktopScene> scene = std::make_unique<test::DesktopScene>(xvfb->name());
+    std::unique_ptr<zarvo::test::XvfbDisplay> xvfb;
+    std::unique_ptr<test::DesktopScene> scene;
     int inside = 0;
     int outside = 0;
 };
@@ -113,19 +115,20 @@ protected:
 TEST_F(ScreenCaptureTest, TheFeedBringsOnlyTheRowsThatChangedInItsRectangle)
 {
     ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), false);
-    const ScreenFeed::Picture first = feed.grab(true);
+    const ScreenFeed::Picture first = feed.grab(ScreenFeed::Rows::All);
     EXPECT_EQ(first.changedTop, 0);
     EXPECT_EQ(first.changedBottom, 720);
 
     scene->fill(outside, kYellow);  // its rows 500-599 lie beside the rectangle
     scene->fill(inside, kYellow);
     ASSERT_TRUE(feed.waitForChange(5s, 5s));
-    const ScreenFeed::Picture changed = feed.grab(false);
+    const ScreenFeed::Picture changed = feed.grab(ScreenFeed::Rows::Damaged);
     EXPECT_EQ(changed.changedTop, 100);
     EXPECT_EQ(changed.changedBottom, 300);
     EXPECT_EQ(pixelAt(changed, 150, 150), kYellow);
 
-    EXPECT_EQ(feed.grab(false).changedTop, feed.grab(false).changedBottom) << "nothing changed since";
+    EXPECT_EQ(feed.grab(ScreenFeed::Rows::Damaged).changedTop, feed.grab(ScreenFeed::Rows::Damaged).changedBottom)
+        << "nothing changed since";
 }
 
 // The pointer is drawn where it is; the rows it leaves come back clean.
@@ -135,17 +138,17 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
         SCOPED_TRACE(shown ? "pointer shown" : "pointer hidden");
         warpPointer(600, 700);
         ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), shown);
-        feed.grab(true);
+        feed.grab(ScreenFeed::Rows::All);
         warpPointer(200, 200);
         if (!shown) {
             scene->fill(inside, kYellow);  // something to wait for
             ASSERT_TRUE(feed.waitForChange(5s, 10ms));
-            EXPECT_EQ(feed.grab(false).changedTop, 100) << "a hidden pointer changes nothing";
+            EXPECT_EQ(feed.grab(ScreenFeed::Rows::Damaged).changedTop, 100) << "a hidden pointer changes nothing";
             scene->fill(inside, kGreen);
             continue;
         }
         ASSERT_TRUE(feed.waitForChange(5s, 10ms));
-        const ScreenFeed::Picture drawn = feed.grab(false);
+        const ScreenFeed::Picture drawn = feed.grab(ScreenFeed::Rows::Damaged);
         ASSERT_LT(drawn.changedTop, drawn.changedBottom);
         EXPECT_LE(drawn.changedTop, 200);
         EXPECT_GT(drawn.changedBottom, 200);
@@ -157,7 +160,7 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
 
         warpPointer(400, 600);
         ASSERT_TRUE(feed.waitForChange(5s, 10ms));
-        const ScreenFeed::Picture moved = feed.grab(false);
+        const ScreenFeed::Picture moved = feed.grab(ScreenFeed::Rows::Damaged);
         EXPECT_LE(moved.changedTop, 200) << "the rows the pointer left are grabbed again";
         for (int y = 195; y < 215; ++y)
             for (int x = 195; x < 215; ++x)
@@ -238,6 +241,46 @@ TEST_F(ScreenCaptureTest, ARegionOffTheScreenIsRefusedAtOnce)
 {
     EXPECT_THROW(CaptureSource::openScreen({xvfb->name(), 1000, 0, 640, 720, true}), MediaError);
     EXPECT_THROW(CaptureSource::openScreen({":999", 0, 0, 640, 720, true}), MediaError);
+}
+
+// A server that reports no damage, as a compositor may not for what it draws itself: the calm repeat
+// compares every row with the screen, so a change still arrives within one calm period.
+class UndamagedScreenCaptureTest : public ScreenCaptureTest {
+protected:
+    UndamagedScreenCaptureTest() : ScreenCaptureTest({QStringLiteral("-extension"), QStringLiteral("DAMAGE")}) {}
+};
+
+TEST_F(UndamagedScreenCaptureTest, AComparedGrabFindsTheRowsThatChangedWithoutDamage)
+{
+    ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), false);
+    feed.grab(ScreenFeed::Rows::All);
+    scene->fill(inside, kYellow);
+    const ScreenFeed::Picture damaged = feed.grab(ScreenFeed::Rows::Damaged);
+    EXPECT_EQ(damaged.changedTop, damaged.changedBottom) << "no damage came";
+    const ScreenFeed::Picture compared = feed.grab(ScreenFeed::Rows::Compared);
+    EXPECT_LE(compared.changedTop, 100);
+    EXPECT_GE(compared.changedBottom, 300);
+    EXPECT_EQ(pixelAt(compared, 150, 150), kYellow);
+    EXPECT_EQ(feed.grab(ScreenFeed::Rows::Compared).changedTop, feed.grab(ScreenFeed::Rows::Compared).changedBottom)
+        << "nothing differs once it is sent";
+    EXPECT_TRUE(consoleHas("screen change without damage"));
+}
+
+TEST_F(UndamagedScreenCaptureTest, AChangeArrivesWithinOneCalmPeriod)
+{
+    RecordingSink sink;
+    const auto capture = CaptureSource::openScreen(leftHalf(false));
+    capture->attach(&sink);
+    // The first frame and its settling repeats: then the calm period runs.
+    const int settled = 1 + int(ScreenCapture::kSettleRepeats.size());
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == settled; }));
+    const qint64 changedAt = sink.clock.elapsed();
+    scene->fill(inside, kYellow);
+    const auto calm = std::chrono::duration_cast<std::chrono::milliseconds>(ScreenCapture::kCalmRepeat);
+    ASSERT_TRUE(
+        zarvo::test::waitUntil([&] { return sink.lumaAt(sink.count() - 1, 150, 150) == lumaOf(kYellow); }, 2 * calm));
+    EXPECT_LE(sink.clock.elapsed() - changedAt, calm.count() + 1000);
+    capture->detach(&sink);
 }
 
 }  // namespace

@@ -109,11 +109,11 @@ TEST_P(ScreenImagePathTest, TheFeedBringsTheChangedRowsOnEveryPath)
 
     ScreenFeed feed(xvfb.name().toLatin1(), QRect(0, 0, 640, 480), false);
     EXPECT_TRUE(consoleHas(QStringLiteral("screen capture path --- 640x480+0+0: ") + describeImagePath(path.expected)));
-    const ScreenFeed::Picture first = feed.grab(true);
+    const ScreenFeed::Picture first = feed.grab(ScreenFeed::Rows::All);
     EXPECT_EQ(pixelAt(reinterpret_cast<const char *>(first.pixels), first.stride, 150, 150), kGreen);
     scene.fill(area, kYellow);
     ASSERT_TRUE(feed.waitForChange(5s, 5s));
-    const ScreenFeed::Picture changed = feed.grab(false);
+    const ScreenFeed::Picture changed = feed.grab(ScreenFeed::Rows::Damaged);
     EXPECT_EQ(changed.changedTop, 100);
     EXPECT_EQ(changed.changedBottom, 200);
     EXPECT_EQ(pixelAt(reinterpret_cast<const char *>(changed.pixels), changed.stride, 150, 150), kYellow);
