@@ -5,6 +5,7 @@
 #include "x11_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -65,6 +66,9 @@ struct ScreenFeed::X {
     int wakeFd = -1;
 
     bool showPointer = false;
+    int inputOpcode = -1;
+    bool motionEvents = false;                   // the server tells of pointer motion
+    bool pointerMoved = true;                    // since it was last asked where the pointer is
     std::vector<std::uint32_t> pointerPixels;    // premultiplied ARGB
     QRect pointerImage;                          // its size, the hot spot at the origin
     QPoint pointerAt{INT_MIN / 2, INT_MIN / 2};  // on the root window
@@ -127,28 +131,51 @@ struct ScreenFeed::X {
         pointerAt = at;
         markRows(pointerArea());
     }
-    // Pointer moves and changes of its image, damage events: all the rows they changed.
+    // Pointer moves and changes of its image, damage events: all the rows they changed. No request
+    // after the last look at Xlib's queue unless it marks a change: the caller would wait on the socket
+    // with an event already read into the queue.
     void takeNews()
     {
         if (displayLost(display.get()))
             return;
-        if (showPointer)
-            readPointer();
         bool damaged = false;
         bool pointerChanged = false;
-        // After the pointer query, which may have read events into Xlib's queue.
-        while (XPending(display.get()) > 0) {
-            XEvent event;
-            XNextEvent(display.get(), &event);
-            damaged |= event.type == damageEventBase + XDamageNotify;
-            pointerChanged |= event.type == fixesEventBase + XFixesCursorNotify;
-        }
+        do {
+            // Where the pointer is only when it moved, or at every look where the server sends no motion.
+            if (showPointer && (pointerMoved || !motionEvents)) {
+                pointerMoved = false;
+                readPointer();
+            }
+            while (XPending(display.get()) > 0) {
+                XEvent event;
+                XNextEvent(display.get(), &event);
+                damaged |= event.type == damageEventBase + XDamageNotify;
+                pointerChanged |= event.type == fixesEventBase + XFixesCursorNotify;
+                pointerMoved |= event.type == GenericEvent && event.xcookie.extension == inputOpcode;
+            }
+        } while (showPointer && pointerMoved);
         if (pointerChanged) {
             fetchPointerImage();
             markRows(pointerArea());
         }
         if (damaged)
             takeDamage();
+    }
+    // Asks for the pointer's raw motion (XInput 2), so that a still pointer costs nothing; false where
+    // the server has no XInput 2, which leaves the feed looking at every frame interval.
+    bool selectPointerMotion()
+    {
+        int event = 0;
+        int error = 0;
+        int major = 2;
+        int minor = 0;
+        if (!XQueryExtension(display.get(), "XInputExtension", &inputOpcode, &event, &error) ||
+            XIQueryVersion(display.get(), &major, &minor) != Success)
+            return false;
+        unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+        XISetMask(bits, XI_RawMotion);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        return XISelectEvents(display.get(), root, &mask, 1) == Success;
     }
     void takeDamage()
     {
@@ -168,6 +195,9 @@ struct ScreenFeed::X {
     // drawn on (grabbed again anyway). Throws when the server gives no picture.
     void compareWithScreen()
     {
+        // A pointer moved by a warp sends no motion: looked at here too.
+        if (showPointer)
+            readPointer();
         if (!compared)
             compared = openScreenImage(display.get(), rect.width(), rect.height()).image;
         if (!compared || !compared->grab(rect.x(), rect.y()))
@@ -247,6 +277,7 @@ ScreenFeed::ScreenFeed(const QByteArray &displayName, const QRect &rect, bool sh
     if (showPointer) {
         XFixesSelectCursorInput(display, x.root, XFixesDisplayCursorNotifyMask);
         x.fetchPointerImage();
+        x.motionEvents = x.selectPointerMotion();
     }
     x.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (x.wakeFd < 0)
@@ -293,8 +324,9 @@ bool ScreenFeed::waitForChange(std::chrono::microseconds timeout, std::chrono::m
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        const auto wait =
-            x.showPointer ? std::min(left, std::chrono::ceil<std::chrono::milliseconds>(pointerCheck)) : left;
+        const auto wait = x.showPointer && !x.motionEvents
+                              ? std::min(left, std::chrono::ceil<std::chrono::milliseconds>(pointerCheck))
+                              : left;
         if (waitOn({{ConnectionNumber(x.display.get()), POLLIN, 0}, {x.wakeFd, POLLIN, 0}}, wait)) {
             x.takeNews();
             return x.changed();

@@ -15,10 +15,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The pixels of one rectangle of an X screen as they change. DAMAGE says which rows changed, shared memory
-// (or GetImage) brings just those rows, XFixes gives the pointer's image, which is drawn over the picture (a pointer
-// that moves changes the rows it leaves and the rows it enters). Nothing is asked of the server while
-// nothing changes except, with the pointer shown, where the pointer is.
+// The pixels of one rectangle of an X screen as they change. DAMAGE says which rows changed, shared
+// memory (or GetImage) brings just those rows, XFixes gives the pointer's image, which is drawn over the
+// picture (a pointer that moves changes the rows it leaves and the rows it enters), XInput 2 tells when
+// the pointer moves. Nothing is asked of the server while nothing changes.
 //
 // Threading: one thread at a time uses it, the one that destroys it last; wake() from any thread.
 class ScreenFeed {
@@ -37,8 +37,9 @@ public:
     ScreenFeed(const ScreenFeed &) = delete;
     ScreenFeed &operator=(const ScreenFeed &) = delete;
 
-    // Waits at most `timeout` for a change of the rectangle (looking where the pointer is every
-    // `pointerCheck`) or for wake(). True when something changed since the last grab.
+    // Waits at most `timeout` for a change of the rectangle or for wake(). The pointer's motion wakes it
+    // where the server tells of motion (XInput 2); elsewhere it looks where the pointer is every
+    // `pointerCheck`. True when something changed since the last grab.
     bool waitForChange(std::chrono::microseconds timeout, std::chrono::microseconds pointerCheck);
     // Waits `timeout` or until wake(), taking no notice of changes.
     void sleep(std::chrono::microseconds timeout);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <gst/video/video.h>
 
@@ -96,6 +97,14 @@ protected:
         outside = scene->addArea(QRect(700, 500, 200, 100), kGreen);
     }
     CaptureSource::ScreenRegion leftHalf(bool showPointer) const { return {xvfb->name(), 0, 0, 640, 720, showPointer}; }
+    // Moves the pointer as a device does (and as the agent's input does): the server tells of the motion.
+    void movePointer(int x, int y)
+    {
+        Display *display = XOpenDisplay(xvfb->name().toUtf8().constData());
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XCloseDisplay(display);
+    }
+    // Moves it without motion, as a program's warp does: seen at the next compared grab.
     void warpPointer(int x, int y)
     {
         Display *display = XOpenDisplay(xvfb->name().toUtf8().constData());
@@ -136,10 +145,10 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
 {
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "pointer shown" : "pointer hidden");
-        warpPointer(600, 700);
+        movePointer(600, 700);
         ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), shown);
         feed.grab(ScreenFeed::Rows::All);
-        warpPointer(200, 200);
+        movePointer(200, 200);
         if (!shown) {
             scene->fill(inside, kYellow);  // something to wait for
             ASSERT_TRUE(feed.waitForChange(5s, 10ms));
@@ -158,7 +167,7 @@ TEST_F(ScreenCaptureTest, ThePointerIsDrawnWhereItIsAndOnlyWhenShown)
                 covered += pixelAt(drawn, x, y) != kGreen;
         EXPECT_GT(covered, 0) << "no pointer drawn over the area";
 
-        warpPointer(400, 600);
+        movePointer(400, 600);
         ASSERT_TRUE(feed.waitForChange(5s, 10ms));
         const ScreenFeed::Picture moved = feed.grab(ScreenFeed::Rows::Damaged);
         EXPECT_LE(moved.changedTop, 200) << "the rows the pointer left are grabbed again";
@@ -241,6 +250,19 @@ TEST_F(ScreenCaptureTest, ARegionOffTheScreenIsRefusedAtOnce)
 {
     EXPECT_THROW(CaptureSource::openScreen({xvfb->name(), 1000, 0, 640, 720, true}), MediaError);
     EXPECT_THROW(CaptureSource::openScreen({":999", 0, 0, 640, 720, true}), MediaError);
+}
+
+// A still pointer asks nothing of the server; a warp, which sends no motion, is drawn at the compared grab.
+TEST_F(ScreenCaptureTest, AStillPointerCostsNothingAndAWarpIsFoundByTheComparedGrab)
+{
+    movePointer(600, 700);
+    ScreenFeed feed(xvfb->name().toUtf8(), QRect(0, 0, 640, 720), true);
+    feed.grab(ScreenFeed::Rows::All);
+    EXPECT_FALSE(feed.waitForChange(300ms, 1ms)) << "nothing moved";
+    warpPointer(200, 200);
+    const ScreenFeed::Picture compared = feed.grab(ScreenFeed::Rows::Compared);
+    EXPECT_LE(compared.changedTop, 200);
+    EXPECT_GT(compared.changedBottom, 200);
 }
 
 // A server that reports no damage, as a compositor may not for what it draws itself: the calm repeat
