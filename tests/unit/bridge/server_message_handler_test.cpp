@@ -12,7 +12,11 @@ namespace {
 
 class ServerMessageHandlerTest : public test::BridgeTest {
 protected:
-    static void handle(const QString &frame) { test::run(handleBridgeServerFrame(frame)); }
+    static constexpr uint kSenderUid = 1000;
+    static void handle(const QString &frame, uint senderUid = kSenderUid)
+    {
+        test::run(handleBridgeServerFrame(frame, senderUid));
+    }
     static QString frame(const QString &type, const Json &data) { return makeBridgeFrame(type, dumpCompact(data)); }
     static QString login(const QString &password)
     {

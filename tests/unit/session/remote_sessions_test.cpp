@@ -39,6 +39,7 @@ protected:
     {
         store().isSystemRun.set(true);
         store().deskUserUuid.set("AB12CD34");
+        context().onlineAccount.start("AB12CD34", "pw-online", FakePlatform::kDesktopUid);
         test::run(state.init());
         state.sessions().setPeerConnectionFactory([this](const rtc::RtcConfiguration &configuration) {
             auto peer = std::make_unique<FakePeerConnection>(configuration);
