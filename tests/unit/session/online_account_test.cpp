@@ -131,7 +131,8 @@ protected:
         QVariantMap event{{"type", "desktopSessionChanged"}, {"display", uid < 0 ? "" : ":1"}, {"user", "someone"}};
         if (uid >= 0)
             event.insert("uid", uid);
-        native().answer("getDesktopSession", QVariant(QVariantMap{{"display", ":1"}, {"user", "someone"}, {"uid", uid}}));
+        native().answer("getDesktopSession",
+                        QVariant(QVariantMap{{"display", ":1"}, {"user", "someone"}, {"uid", uid}}));
         native().pushEvent(event);
         test::pumpEvents(20ms);
     }
