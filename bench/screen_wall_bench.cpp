@@ -24,6 +24,7 @@
 #include <X11/Xutil.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -152,6 +153,8 @@ bool measureTheWall(const QString &displayName)
     bool measured = false;
     {
         ConnectState state(store, [](int) {});
+        // As this user's UI process hands it over: the wall shows only a desktop of the account's user.
+        state.context().onlineAccount.start(kDevice, kPassword, ::geteuid());
         test::run(state.init());
         test::pumpEvents(2s);
         const double idle = cpuPercentOver(20s, [] {});

@@ -169,12 +169,13 @@ void BridgeAdmission::checkClientProof(const QString &peer, const QString &frame
         return;
     }
     QWebSocket *socket = candidate.socket;
+    const uint uid = candidate.grant.uid;
     socket->disconnect(this);
     socket->setParent(nullptr);
     socket->setMaxAllowedIncomingFrameSize(quint64(kBridgeMaxFrameBytes));
     socket->setMaxAllowedIncomingMessageSize(quint64(kBridgeMaxFrameBytes));
     m_candidates.erase(peer);
-    emit admitted(socket);
+    emit admitted(socket, uid);
 }
 
 void BridgeAdmission::refuseHttp(const QString &peer, const QByteArray &status, const QString &reason)

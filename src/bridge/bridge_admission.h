@@ -35,8 +35,9 @@ public:
     static constexpr int kSlotsPerPeer = 2;
 
 signals:
-    // A connection that passed, already out of this object's hands: the receiver owns it.
-    void admitted(QWebSocket *socket);
+    // A connection that passed, already out of this object's hands: the receiver owns it. `uid` is the
+    // user its process runs as (the user of the desktop session it was launched into).
+    void admitted(QWebSocket *socket, uint uid);
 
 private:
     struct Candidate {

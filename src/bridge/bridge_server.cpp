@@ -115,13 +115,13 @@ void BridgeServer::takePendingConnections(QTcpServer *listener)
         m_admission.take(socket);
 }
 
-void BridgeServer::addClient(QWebSocket *client)
+void BridgeServer::addClient(QWebSocket *client, uint uid)
 {
     client->setParent(this);
     m_clients.append(client);
     insertLog(QStringLiteral("webSocketHandler add webSocket"));
     connect(client, &QWebSocket::textMessageReceived, this,
-            [](const QString &frame) { detach(handleBridgeServerFrame(frame)); });
+            [uid](const QString &frame) { detach(handleBridgeServerFrame(frame, uid)); });
     connect(client, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
         insertLog(QStringLiteral("webSocketHandler catch"));
         insertLog(QStringLiteral("a binary frame is not a bridge message"));

@@ -45,7 +45,7 @@ signals:
 private:
     void listen(int port);
     void takePendingConnections(QTcpServer *listener);
-    void addClient(QWebSocket *client);
+    void addClient(QWebSocket *client, uint uid);
 
     BridgeSecrets m_secrets;
     BridgeAdmission m_admission;

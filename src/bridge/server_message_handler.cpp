@@ -41,12 +41,21 @@ Account readAccount(const BridgeMessage &message)
     return {textMember(data, "deskUserUuid"), textMember(data, "deskUserPassword")};
 }
 
-QCoro::Task<> storeAndSaveAccount(Account account)
+void storeAccount(const Account &account)
 {
     store().deskUserUuid.set(account.deskUserUuid);
     store().deskUserPassword.set(account.deskUserPassword);
+}
+
+// Stores and saves the account a UI process handed over, then stores it again with its holder: frames
+// are handled side by side, so another frame's account may have been stored during the writes.
+QCoro::Task<> handOverAccount(Account account, uint holderUid)
+{
+    storeAccount(account);
     co_await save(CacheKey::deskUserUuid, account.deskUserUuid);
     co_await save(CacheKey::deskUserPassword, account.deskUserPassword);
+    storeAccount(account);
+    store().accountHolderUid.set(holderUid);
 }
 
 QCoro::Task<> setStartupType(bool powerBoot)
@@ -59,36 +68,36 @@ QCoro::Task<> setStartupType(bool powerBoot)
     }
 }
 
-QCoro::Task<> exitLater(BridgeMessage)
+QCoro::Task<> exitLater(BridgeMessage, uint)
 {
     co_await Clock::instance().sleep(300ms);
     store().exitTrigger.set(QStringLiteral("1"));
 }
 
-QCoro::Task<> updatePassword(BridgeMessage message)
+QCoro::Task<> updatePassword(BridgeMessage message, uint senderUid)
 {
-    co_await storeAndSaveAccount(readAccount(message));
+    co_await handOverAccount(readAccount(message), senderUid);
 }
 
-QCoro::Task<> login(BridgeMessage message)
+QCoro::Task<> login(BridgeMessage message, uint senderUid)
 {
-    co_await storeAndSaveAccount(readAccount(message));
+    co_await handOverAccount(readAccount(message), senderUid);
     store().loginTrigger.set(zarvoGetRandomString(8));
 }
 
-QCoro::Task<> initWs(BridgeMessage message)
+QCoro::Task<> initWs(BridgeMessage message, uint senderUid)
 {
-    co_await storeAndSaveAccount(readAccount(message));
+    co_await handOverAccount(readAccount(message), senderUid);
     store().initWsTrigger.set(zarvoGetRandomString(8));
 }
 
-QCoro::Task<> breakRemote(BridgeMessage message)
+QCoro::Task<> breakRemote(BridgeMessage message, uint)
 {
     store().breakRemoteRequest.set(dataText(message));
     co_return;
 }
 
-QCoro::Task<> powerBoot(BridgeMessage message)
+QCoro::Task<> powerBoot(BridgeMessage message, uint)
 {
     const bool value = boolMember(decodeData(message), "value");
     store().powerBoot.set(value);
@@ -104,19 +113,19 @@ void applySwitch(const BridgeMessage &message, ObservableMap &server, Observable
     mirror.set(value);
 }
 
-QCoro::Task<> turnSwitched(BridgeMessage message)
+QCoro::Task<> turnSwitched(BridgeMessage message, uint)
 {
     applySwitch(message, store().customTurnServer, store().useCustomTurn);
     co_return;
 }
 
-QCoro::Task<> apiSwitched(BridgeMessage message)
+QCoro::Task<> apiSwitched(BridgeMessage message, uint)
 {
     applySwitch(message, store().customApiServer, store().useCustomApi);
     co_return;
 }
 
-QCoro::Task<> wssSwitched(BridgeMessage message)
+QCoro::Task<> wssSwitched(BridgeMessage message, uint)
 {
     applySwitch(message, store().customWssServer, store().useCustomWss);
     co_return;
@@ -130,7 +139,7 @@ void checkAddress(const char *member, const QString &address, bool open, const s
         throw std::invalid_argument(std::string(member) + ": " + refused->toStdString());
 }
 
-QCoro::Task<> customTurnServer(BridgeMessage message)
+QCoro::Task<> customTurnServer(BridgeMessage message, uint)
 {
     const Json data = decodeData(message);
     const bool open = boolMember(data, "open");
@@ -168,19 +177,19 @@ QCoro::Task<> customServer(BridgeMessage message, QString addressMember, const C
     server->setKey(addressMember, address);
 }
 
-QCoro::Task<> customApiServer(BridgeMessage message)
+QCoro::Task<> customApiServer(BridgeMessage message, uint)
 {
     return customServer(std::move(message), QStringLiteral("api"), &customApiServerKind(), CacheKey::api,
                         &store().customApiServer, &store().useCustomApi);
 }
 
-QCoro::Task<> customWssServer(BridgeMessage message)
+QCoro::Task<> customWssServer(BridgeMessage message, uint)
 {
     return customServer(std::move(message), QStringLiteral("wss"), &customWssServerKind(), CacheKey::wss,
                         &store().customWssServer, &store().useCustomWss);
 }
 
-using MessageHandler = QCoro::Task<> (*)(BridgeMessage);
+using MessageHandler = QCoro::Task<> (*)(BridgeMessage, uint senderUid);
 
 const std::map<QString, MessageHandler> &handlers()
 {
@@ -203,14 +212,14 @@ const std::map<QString, MessageHandler> &handlers()
 
 }  // namespace
 
-QCoro::Task<> handleBridgeServerFrame(QString frame)
+QCoro::Task<> handleBridgeServerFrame(QString frame, uint senderUid)
 {
     insertLog(QStringLiteral("webSocketHandler message:") + maskCredentials(frame));
     try {
         BridgeMessage message = parseBridgeMessage(frame);
         const auto handler = handlers().find(message.type);
         if (handler != handlers().end())
-            co_await handler->second(std::move(message));
+            co_await handler->second(std::move(message), senderUid);
     } catch (const std::exception &error) {
         insertLog(QStringLiteral("webSocketHandler catch"));
         insertLog(QString::fromUtf8(error.what()));

@@ -11,6 +11,7 @@ namespace zarvo {
 
 using ObservableText = Observable<QString>;
 using ObservableInt = Observable<int>;
+using ObservableInt64 = Observable<qint64>;
 using ObservableBool = Observable<bool>;
 using ObservableVariantList = ObservableList<QVariantList>;
 using ObservableTextList = ObservableList<QStringList>;
@@ -41,6 +42,8 @@ class Controller : public QObject {
     ZARVO_STORE_FIELD(ObservableText, QString, socketStatus, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, deskUserUuid, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, deskUserPassword, QString())
+    // The user whose UI process handed over deskUserUuid and deskUserPassword (service process); -1: none.
+    ZARVO_STORE_FIELD(ObservableInt64, qint64, accountHolderUid, -1)
     ZARVO_STORE_FIELD(ObservableText, QString, udpIp, QString())
     ZARVO_STORE_FIELD(ObservableMap, QVariantMap, turnServer, defaultTurnServer())
     ZARVO_STORE_FIELD(ObservableMap, QVariantMap, customTurnServer, defaultCustomTurnServer())

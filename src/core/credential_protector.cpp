@@ -53,6 +53,12 @@ QByteArray createKeyFile(const QString &path)
     return key;
 }
 
+// nonce | ciphertext | tag of a protected value
+QByteArray sealedBytes(const QString &stored)
+{
+    return QByteArray::fromBase64(stored.mid(qsizetype(strlen(kPrefix))).toLatin1());
+}
+
 }  // namespace
 
 CredentialProtector::CredentialProtector(QString keyFilePath) : m_keyFilePath(std::move(keyFilePath)) {}
@@ -105,10 +111,20 @@ std::optional<QString> CredentialProtector::unprotect(const QString &stored, con
 {
     if (!isProtected(stored))
         return stored;
-    const QByteArray raw = QByteArray::fromBase64(stored.mid(qsizetype(strlen(kPrefix))).toLatin1());
-    if (raw.size() < kNonceSize + kTagSize)
+    // A damaged value is refused before the key is loaded (or created).
+    if (sealedBytes(stored).size() < kNonceSize + kTagSize)
         return std::nullopt;
-    const QByteArray secretKey = key();
+    return unprotectWith(key(), stored, context);
+}
+
+std::optional<QString> CredentialProtector::unprotectWith(const QByteArray &secretKey, const QString &stored,
+                                                          const QString &context)
+{
+    if (!isProtected(stored))
+        return stored;
+    const QByteArray raw = sealedBytes(stored);
+    if (raw.size() < kNonceSize + kTagSize || secretKey.size() != kKeySize)
+        return std::nullopt;
     const QByteArray nonce = raw.left(kNonceSize);
     QByteArray tag = raw.right(kTagSize);
     const QByteArray sealed = raw.mid(kNonceSize, raw.size() - kNonceSize - kTagSize);

@@ -19,6 +19,9 @@ public:
     std::optional<QString> unprotect(const QString &stored, const QString &context) const;
 
     static bool isProtected(const QString &stored);
+    // unprotect() under a key read elsewhere (another account's key file); nothing for a key of the
+    // wrong size.
+    static std::optional<QString> unprotectWith(const QByteArray &key, const QString &stored, const QString &context);
 
 private:
     QByteArray key() const;  // loads or creates the key file; throws std::runtime_error on failure

@@ -12,11 +12,16 @@ namespace zarvo {
 
 QMap<QString, QString> readPreferenceFile(const QString &path)
 {
-    QMap<QString, QString> values;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return values;
-    const Json parsed = Json::parse(file.readAll().toStdString(), nullptr, false);
+        return {};
+    return preferenceValues(file.readAll());
+}
+
+QMap<QString, QString> preferenceValues(const QByteArray &contents)
+{
+    QMap<QString, QString> values;
+    const Json parsed = parseJsonOrDiscard(contents.toStdString());
     if (!parsed.is_object())
         return values;
     for (auto it = parsed.begin(); it != parsed.end(); ++it) {

@@ -181,6 +181,14 @@ QCoro::Task<QVariantMap> ZarvoSimulatorPlatform::getDesktopSession()
     co_return result.toMap();
 }
 
+QCoro::Task<QVariantMap> ZarvoSimulatorPlatform::getUserAccount(qint64 uid)
+{
+    const QVariant result = co_await invoke(QStringLiteral("getUserAccount"), {{"uid", uid}});
+    if (result.typeId() != QMetaType::QVariantMap)
+        throw wrongResult(QStringLiteral("getUserAccount"), result);
+    co_return result.toMap();
+}
+
 QCoro::Task<> ZarvoSimulatorPlatform::disableVisualEffects(bool disable)
 {
     return call(QStringLiteral("disableVisualEffects"), {{"disable", disable}});

@@ -56,9 +56,12 @@ public:
     QCoro::Task<> updateMonitors();
     QCoro::Task<QVariantList> getAllScreenResolutions();
     QCoro::Task<> disableVisualEffects(bool disable);
-    // The desktop session the agent serves: `display`, `user`, `type`. A native error says why there is
-    // none it can work in (no one logged in, a Wayland session).
+    // The desktop session the agent serves: `display`, `user`, `uid`, `type`. A native error says why
+    // there is none it can work in (no one logged in, a Wayland session).
     QCoro::Task<QVariantMap> getDesktopSession();
+    // The device account user `uid` keeps in their own preferences: `deskUserUuid` and
+    // `deskUserPassword`, or an empty map when they keep none. A native error says why it could not be read.
+    QCoro::Task<QVariantMap> getUserAccount(qint64 uid);
 
     // Input and clipboard.
     QCoro::Task<> mouseMoveAbs(double x, double y, int screenId);

@@ -174,28 +174,31 @@ void ConnectState::endEverySession(const QString &breakMsg)
 
 void ConnectState::onLogin()
 {
+    const Controller &store = m_context.store;
     endEverySession(QString());
     closeSignalling();
-    m_onlineAccount = {m_context.store.deskUserUuid.get(), m_context.store.deskUserPassword.get()};
+    m_context.onlineAccount.start(store.deskUserUuid.get(), store.deskUserPassword.get(), store.accountHolderUid.get());
     m_account.handleInitWs();
 }
 
 void ConnectState::onInitWs()
 {
-    const std::pair<QString, QString> handedOver{m_context.store.deskUserUuid.get(),
-                                                 m_context.store.deskUserPassword.get()};
+    const Controller &store = m_context.store;
+    const QString code = store.deskUserUuid.get();
+    const QString password = store.deskUserPassword.get();
     // A UI process that starts again (after a crash, or on the user's next login) hands over the account
     // the service is already online with: reconnecting would end every remote session for nothing.
-    if (m_context.store.isSystemRun.get() && m_context.ws && handedOver == m_onlineAccount) {
+    if (store.isSystemRun.get() && m_context.ws && m_context.onlineAccount.isAccount(code, password)) {
+        m_context.onlineAccount.addHolder(store.accountHolderUid.get());
         insertLog(QStringLiteral("the UI process handed over the account already online: signalling and sessions "
                                  "stay"));
         pushStateToUi();
         return;
     }
-    if (m_context.store.isSystemRun.get())
+    if (store.isSystemRun.get())
         detach(m_account.handleResetUser());
     closeSignalling();
-    m_onlineAccount = handedOver;
+    m_context.onlineAccount.start(code, password, store.accountHolderUid.get());
     m_account.handleInitWs();
 }
 
@@ -225,6 +228,41 @@ void ConnectState::onDesktopSessionChanged(const QVariantMap &event)
     // What the viewers see and drive belongs to the old session: they start again in the new one.
     endEverySession(QStringLiteral("the desktop session on the controlled computer changed"));
     detach(rereadDisplays());
+    // With no one at the desktop nothing is served, and nothing changes hands until someone logs in.
+    m_desktopUid = desktopUid(event);
+    if (m_context.store.isSystemRun.get() && m_desktopUid >= 0)
+        detach(followDesktopUser(m_desktopUid));
+}
+
+QCoro::Task<> ConnectState::followDesktopUser(qint64 uid)
+{
+    const auto alive = m_lifetime.token();
+    const bool served = co_await m_context.onlineAccount.servesUser(uid);
+    // A later change decides for itself.
+    if (!alive || served || m_desktopUid != uid)
+        co_return;
+    leaveSignalling(uid);
+}
+
+void ConnectState::leaveSignalling(qint64 uid)
+{
+    Controller &store = m_context.store;
+    insertLog(QStringLiteral("the desktop is now uid %1's, who has not handed over the account online: signalling is "
+                             "left until that user's UI process hands one over")
+                  .arg(uid),
+              {.file = true});
+    closeSignalling();
+    m_context.onlineAccount.clear();
+    m_context.keepAliveTimer.reset();
+    m_context.roomId.clear();
+    // Nothing may bring the old account back online but a new hand-over (a server setting reconnects
+    // with whatever the store holds).
+    store.deskUserUuid.set(QString());
+    store.deskUserPassword.set(QString());
+    store.accountHolderUid.set(-1);
+    // The screen wall was asked for under the account that left.
+    store.screenWallSetimg.set(QStringLiteral("none"));
+    emit m_context.view.refreshRequested();
 }
 
 void ConnectState::handleNativeEvent(const QVariantMap &event)

@@ -2,6 +2,7 @@
 
 #include "account_presence.h"
 #include "command_dispatch.h"
+#include "core/lifetime_guard.h"
 #include "core/observable.h"
 #include "remote_sessions.h"
 #include "screen_wall.h"
@@ -62,6 +63,9 @@ private:
     QCoro::Task<bool> readDisplays();
     QCoro::Task<> rereadDisplays();
     void onDesktopSessionChanged(const QVariantMap &event);
+    // The desktop is user `uid`'s now: unless the account online serves them, signalling is left.
+    QCoro::Task<> followDesktopUser(qint64 uid);
+    void leaveSignalling(qint64 uid);
     void endEverySession(const QString &breakMsg);
     void handleNativeEvent(const QVariantMap &event);
     void closeSignalling();
@@ -90,9 +94,9 @@ private:
     QMetaObject::Connection m_nativeEvents;
     Timer m_exitTimer;
     bool m_shuttingDown = false;
-    QString m_requestedWss;  // the custom signalling server in force, "" for the deployment's
-    // The device code and password the signalling connection was opened for.
-    std::pair<QString, QString> m_onlineAccount;
+    QString m_requestedWss;    // the custom signalling server in force, "" for the deployment's
+    qint64 m_desktopUid = -1;  // the user of the desktop session last reported, -1 for none
+    LifetimeGuard m_lifetime;
 };
 
 }  // namespace zarvo

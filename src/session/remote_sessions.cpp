@@ -8,7 +8,6 @@
 #include "core/random_string.h"
 #include "file_chunks.h"
 #include "json_members.h"
-#include "platform/zarvo_simulator_platform.h"
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
 #include "rtc/stream_tuning.h"
@@ -191,15 +190,16 @@ void RemoteSessions::sendCandidate(const QString &sender, const QString &remoteD
 
 QCoro::Task<std::optional<QString>> RemoteSessions::desktopDisplayFor(QString sender, QString deskUserUuid)
 {
-    try {
-        const QVariantMap desktop = co_await ZarvoSimulatorPlatform::instance().getDesktopSession();
-        co_return desktop.value(QStringLiteral("display")).toString();
-    } catch (const NativeError &error) {
-        zarvoPrint(QStringLiteral("handleStream catch"), error.message());
+    const auto alive = m_lifetime.token();
+    const OnlineAccount::ServedDesktop desktop = co_await m_context.onlineAccount.servedDesktop();
+    if (!alive)
+        co_return std::nullopt;
+    if (!desktop.display) {
+        zarvoPrint(QStringLiteral("handleStream catch"), desktop.refusal);
         if (m_context.breakRemote)
-            m_context.breakRemote(deskUserUuid, sender, error.message());
+            m_context.breakRemote(deskUserUuid, sender, desktop.refusal);
     }
-    co_return std::nullopt;
+    co_return desktop.display;
 }
 
 QCoro::Task<> RemoteSessions::handleStream(QString display)

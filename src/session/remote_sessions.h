@@ -56,7 +56,8 @@ private:
     void sendCandidate(const QString &sender, const QString &remoteDeskUserUuid, const rtc::IceCandidate &candidate);
     QCoro::Task<> applyInitialStreamParameters();
     // The display of the desktop session to capture; nothing, after ending the session with the
-    // reason, when there is no session the agent can work in.
+    // reason, when there is no session the agent can work in or it is a user's whom the account online
+    // does not serve.
     QCoro::Task<std::optional<QString>> desktopDisplayFor(QString sender, QString deskUserUuid);
     double offerBitrate() const;
 

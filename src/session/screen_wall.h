@@ -34,8 +34,9 @@ public:
     void handleScreenWallConfigData(const Json &config);
     // (Re)starts the capture timer while the wall is requested; stops it otherwise.
     void handleScreenWall();
-    // Asks for one screenshot, at most one per 100 ms; the picture arrives as a native event. Completes
-    // with the bytes the native side answers directly (none on Linux).
+    // Asks for one screenshot, at most one per 100 ms, of a desktop the account online serves; the
+    // picture arrives as a native event. Completes with the bytes the native side answers directly
+    // (none on Linux).
     QCoro::Task<QByteArray> captureScreen(int quality, int scale);
     // Everything off: capture, restart and the 10 s watch (the transport became "none").
     void stopScreenWall();

@@ -3,6 +3,7 @@
 #include "command_source.h"
 #include "display_control.h"
 #include "file_chunks.h"
+#include "online_account.h"
 #include "remote_peer.h"
 
 #include "core/clock.h"
@@ -41,6 +42,7 @@ struct SessionContext {
 
     QString roomId;               // the device code once logged in
     std::unique_ptr<WsClass> ws;  // the signalling client (service process)
+    OnlineAccount onlineAccount;  // the account signalling was opened for, and whose desktops it serves
     Timer keepAliveTimer;
     RtcMap rtcMap;                           // live sessions by viewer socket id
     QString sender;                          // viewer socket id of the most recent session

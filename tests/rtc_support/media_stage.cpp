@@ -95,8 +95,13 @@ MediaStage::~MediaStage()
 
 QString MediaStage::pageUrl(const QString &extraQuery) const
 {
-    return devserver.apiUrl() +
-           QStringLiteral("/viewer/?code=%1&password=%2&autoconnect=1&").arg(kDeviceCode, kPassword) + extraQuery;
+    return pageUrlFor(QString::fromLatin1(kDeviceCode), QString::fromLatin1(kPassword), extraQuery);
+}
+
+QString MediaStage::pageUrlFor(const QString &code, const QString &password, const QString &extraQuery) const
+{
+    return devserver.apiUrl() + QStringLiteral("/viewer/?code=%1&password=%2&autoconnect=1&").arg(code, password) +
+           extraQuery;
 }
 
 QString MediaStage::turnQuery() const

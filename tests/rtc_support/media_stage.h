@@ -44,6 +44,8 @@ public:
 
     // The viewer page for this device with extra query items ("screens=0,1&policy=relay").
     QString pageUrl(const QString &extraQuery = {}) const;
+    // The same for the device account `code` with `password`.
+    QString pageUrlFor(const QString &code, const QString &password, const QString &extraQuery = {}) const;
     // Query items that give the page the TURN server with its credentials.
     QString turnQuery() const;
     // The display the scene is on.

@@ -27,6 +27,9 @@ public:
     };
     using Answer = std::variant<QVariant, Failure>;
 
+    // The user of the desktop session the fake serves (getDesktopSession).
+    static constexpr qint64 kDesktopUid = 1000;
+
     FakePlatform();
     ~FakePlatform() override;
 

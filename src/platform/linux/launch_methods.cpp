@@ -17,8 +17,8 @@ QCoro::Task<QVariant> launchApp(std::shared_ptr<SessionUiLauncher> launcher, QVa
     co_return co_await launcher->launch(wsPort);
 }
 
-// The session the agent serves, for capture: its display and user. A native error says why there is
-// none the agent can work in.
+// The session the agent serves, for capture: its display and user (name and uid). A native error says
+// why there is none the agent can work in.
 QCoro::Task<QVariant> getDesktopSession(QVariantMap)
 {
     const auto session = co_await DesktopSessionTracker::instance().current();
@@ -28,6 +28,7 @@ QCoro::Task<QVariant> getDesktopSession(QVariantMap)
         throw NativeError(session->unservableReason());
     co_return QVariantMap{{QStringLiteral("display"), session->display},
                           {QStringLiteral("user"), session->user},
+                          {QStringLiteral("uid"), session->uid},
                           {QStringLiteral("type"), session->type}};
 }
 

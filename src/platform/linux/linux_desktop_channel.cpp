@@ -26,12 +26,16 @@ LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<Sessi
     addFileMethods(m_methods);
     addVisualEffectsMethods(m_methods);
     addPhoneMethods(m_methods);
+    addAccountMethods(m_methods);
     DesktopSessionTracker &sessions = DesktopSessionTracker::instance();
     connect(&sessions, &DesktopSessionTracker::changed, this, [this, &sessions] {
         const auto session = sessions.known();
-        emit eventReceived({{QStringLiteral("type"), QStringLiteral("desktopSessionChanged")},
-                            {QStringLiteral("display"), session ? session->display : QString()},
-                            {QStringLiteral("user"), session ? session->user : QString()}});
+        QVariantMap event{{QStringLiteral("type"), QStringLiteral("desktopSessionChanged")},
+                          {QStringLiteral("display"), session ? session->display : QString()},
+                          {QStringLiteral("user"), session ? session->user : QString()}};
+        if (session)
+            event.insert(QStringLiteral("uid"), session->uid);
+        emit eventReceived(event);
     });
 }
 

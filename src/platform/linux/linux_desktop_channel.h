@@ -53,5 +53,6 @@ void addCaptureMethods(NativeMethods &methods, const std::shared_ptr<DesktopCont
 void addFileMethods(NativeMethods &methods);
 void addVisualEffectsMethods(NativeMethods &methods);
 void addPhoneMethods(NativeMethods &methods);
+void addAccountMethods(NativeMethods &methods);
 
 }  // namespace zarvo

@@ -26,6 +26,11 @@ void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
 {
     storeDeviceAccount(desktop.user(), QString::fromLatin1(MediaStage::kDeviceCode),
                        QString::fromLatin1(MediaStage::kPassword));
+    activateLogin(desktop, id);
+}
+
+void AgentSessionTest::activateLogin(const UserDesktop &desktop, const QString &id)
+{
     logind.addSession(desktop.loginSession(id));
     logind.activate(id);
 }
@@ -65,7 +70,13 @@ std::string AgentSessionTest::uiProcessesSeen() const
 
 int AgentSessionTest::openViewer(const QString &query)
 {
-    const int page = stage.browser->open(stage.pageUrl(query));
+    return openViewerFor(QString::fromLatin1(MediaStage::kDeviceCode), QString::fromLatin1(MediaStage::kPassword),
+                         query);
+}
+
+int AgentSessionTest::openViewerFor(const QString &code, const QString &password, const QString &query)
+{
+    const int page = stage.browser->open(stage.pageUrlFor(code, password, query));
     EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status !== 'connecting'", 20s));
     return page;
 }

@@ -33,9 +33,10 @@ protected:
 
     // Everything but the agent is up.
     void expectMachineReady();
-    // Puts the device account into the desktop user's preferences, tells logind about the login as
-    // session `id` and makes it the active one.
+    // Puts the device account into the desktop user's preferences, then activateLogin().
     void logIn(const UserDesktop &desktop, const QString &id);
+    // Tells logind about the login as session `id` and makes it the active one.
+    void activateLogin(const UserDesktop &desktop, const QString &id);
     // Starts the agent's service process and waits until it is online.
     void startDevice();
 
@@ -53,6 +54,8 @@ protected:
 
     // Opens the viewer page for this device with extra query items; answers the page number.
     int openViewer(const QString &query);
+    // The same with the device account `code` and `password`.
+    int openViewerFor(const QString &code, const QString &password, const QString &query);
     // Until `screens` videos of `size` ("960x1080") show frames.
     bool screensShowing(int page, int screens, const QString &size);
     // Until the page has shown `more` frames of its first screen beyond those it shows now.

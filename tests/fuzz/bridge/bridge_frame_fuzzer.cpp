@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const zarvo::BridgeFormatError &) {
         }
     }
-    zarvo::detach(zarvo::handleBridgeServerFrame(frame));
+    zarvo::detach(zarvo::handleBridgeServerFrame(frame, 1000));
     zarvo::handleBridgeClientFrame(frame, [] { return true; });
 
     // Lets the 300 ms exit delay, preference writes and native calls of this input finish.

@@ -3,6 +3,8 @@
 #include "core/preferences.h"
 #include "wait.h"
 
+#include <unistd.h>
+
 namespace zarvo {
 namespace {
 
@@ -30,20 +32,21 @@ struct InboundCase {
 TEST_F(BridgeMessagesTest, EveryInboundMessageChangesTheStoreAndPreferencesAsItsRowSays)
 {
     const QString breakRequest = R"({"remoteDeskUserUuid":"R1","sender":"S1"})";
+    const qint64 thisUser = ::geteuid();  // the client is this process: an account it hands over is this user's
     const QList<InboundCase> cases{
         {"handleUpdatePassword",
          Json{{"deskUserUuid", "U1"}, {"deskUserPassword", "pw-update"}},
-         {{"deskUserUuid", "U1"}, {"deskUserPassword", "pw-update"}},
+         {{"deskUserUuid", "U1"}, {"deskUserPassword", "pw-update"}, {"accountHolderUid", thisUser}},
          {{CacheKey::deskUserUuid, "U1"}, {CacheKey::deskUserPassword, "pw-update"}},
          {}},
         {"handleLogin",
          Json{{"deskUserUuid", "U2"}, {"deskUserPassword", "pw-login"}},
-         {{"deskUserUuid", "U2"}, {"deskUserPassword", "pw-login"}},
+         {{"deskUserUuid", "U2"}, {"deskUserPassword", "pw-login"}, {"accountHolderUid", thisUser}},
          {{CacheKey::deskUserUuid, "U2"}, {CacheKey::deskUserPassword, "pw-login"}},
          {"loginTrigger"}},
         {"handleInitWs",
          Json{{"roomId", "room"}, {"deskUserUuid", "U3"}, {"deskUserPassword", "pw-init"}},
-         {{"deskUserUuid", "U3"}, {"deskUserPassword", "pw-init"}},
+         {{"deskUserUuid", "U3"}, {"deskUserPassword", "pw-init"}, {"accountHolderUid", thisUser}},
          {{CacheKey::deskUserUuid, "U3"}, {CacheKey::deskUserPassword, "pw-init"}},
          {"initWsTrigger"}},
         {"handleWsBreakRemote", Json::parse(toStd(breakRequest)), {{"breakRemoteRequest", breakRequest}}, {}, {}},

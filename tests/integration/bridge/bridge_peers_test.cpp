@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // as a launched UI gets it; as another user when one is given.
 class Peer {
 public:
-    Peer(const QString &secret, quint16 port, const test::ThrowawayUser *user = nullptr)
+    Peer(const QString &secret, quint16 port, const test::ThrowawayUser *user = nullptr, const QString &frame = {})
     {
         QProcessEnvironment environment =
             user ? test::loginEnvironment(*user) : QProcessEnvironment::systemEnvironment();
@@ -29,7 +29,9 @@ public:
         environment.insert(kBridgeSecretVariable, secret);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         const QString program = QStringLiteral(ZARVO_BRIDGE_PEER_EXECUTABLE);
-        const QStringList arguments{QString::number(port)};
+        QStringList arguments{QString::number(port)};
+        if (!frame.isEmpty())
+            arguments.append(frame);
         if (user) {
             test::startAsUser(m_process, *user, environment, program, arguments);
         } else {
@@ -101,6 +103,21 @@ TEST_F(BridgePeersTest, AnotherLocalUserIsRefusedEvenWithAValidSecret)
                                 .arg(other.uid());
     ASSERT_TRUE(test::waitUntil([&] { return loggedWith(refused) >= 2; }, 20s)) << stranger.output().toStdString();
     EXPECT_EQ(server->clientCount(), 0);
+}
+
+// The account a UI hands over is held by the user its process runs as, as the kernel says: here a UI
+// launched into another user's session.
+TEST_F(BridgePeersTest, AnAccountHandedOverIsHeldByTheUserOfTheSendingProcess)
+{
+    test::ThrowawayUser other;
+    const QString secret = BridgeSecrets::issue();
+    const Json account{{"roomId", "AB12CD34"}, {"deskUserUuid", "AB12CD34"}, {"deskUserPassword", "pw-peer"}};
+    Peer ui(secret, server->port(), &other, makeBridgeFrame("handleInitWs", dumpCompact(account), true));
+    ASSERT_TRUE(server->secrets().bind(secret, ui.pid(), other.uid()));
+    ASSERT_TRUE(test::waitUntil([&] { return store().accountHolderUid.get() == qint64(other.uid()); }, 20s))
+        << ui.output().toStdString();
+    EXPECT_EQ(store().deskUserUuid.get(), "AB12CD34");
+    EXPECT_NE(other.uid(), ::geteuid());
 }
 
 // Connections held open without a word, by a process that is no launched UI or by one that is, cannot

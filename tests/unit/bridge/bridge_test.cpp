@@ -40,6 +40,7 @@ QVariantMap BridgeTest::bridgeFields()
             {"socketStatus", s.socketStatus.get()},
             {"deskUserUuid", s.deskUserUuid.get()},
             {"deskUserPassword", s.deskUserPassword.get()},
+            {"accountHolderUid", s.accountHolderUid.get()},
             {"customTurnServer", s.customTurnServer.get()},
             {"customApiServer", s.customApiServer.get()},
             {"customWssServer", s.customWssServer.get()},

@@ -1,6 +1,7 @@
 #include "bridge/bridge_message.h"
 #include "bridge/server_message_handler.h"
 #include "bridge_test.h"
+#include "core/async.h"
 #include "core/preferences.h"
 #include "wait.h"
 
@@ -12,7 +13,11 @@ namespace {
 
 class ServerMessageHandlerTest : public test::BridgeTest {
 protected:
-    static void handle(const QString &frame) { test::run(handleBridgeServerFrame(frame)); }
+    static constexpr uint kSenderUid = 1000;
+    static void handle(const QString &frame, uint senderUid = kSenderUid)
+    {
+        test::run(handleBridgeServerFrame(frame, senderUid));
+    }
     static QString frame(const QString &type, const Json &data) { return makeBridgeFrame(type, dumpCompact(data)); }
     static QString login(const QString &password)
     {
@@ -81,6 +86,34 @@ TEST_F(ServerMessageHandlerTest, AFailedPreferenceWriteKeepsTheEarlierSteps)
     handle(frame("updateUseCustomWssSwitched", Json{{"value", true}}));
     EXPECT_TRUE(store().useCustomWss.get());
     EXPECT_EQ(store().customWssServer.value("open"), true);
+}
+
+// The account is the sender's user's, whatever the frame says; frames handled side by side each fire
+// their trigger with their own account and holder.
+TEST_F(ServerMessageHandlerTest, AnAccountIsStoredWithTheUserWhoseUiHandedItOver)
+{
+    const auto account = [](const char *type, const char *code) {
+        return frame(type, Json{{"deskUserUuid", code}, {"deskUserPassword", "pw"}, {"uid", 0}});
+    };
+    const struct {
+        const char *type;
+        uint sender;
+    } cases[] = {{"handleUpdatePassword", 1001}, {"handleLogin", 1002}, {"handleInitWs", 1003}};
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.type);
+        handle(account(item.type, "AB12CD34"), item.sender);
+        EXPECT_EQ(store().accountHolderUid.get(), item.sender);
+        EXPECT_EQ(store().deskUserUuid.get(), "AB12CD34");
+    }
+
+    QList<std::pair<QString, qint64>> triggered;
+    const Subscription watching = store().initWsTrigger.watch([&](const QString &) {
+        triggered.append({store().deskUserUuid.get(), store().accountHolderUid.get()});
+    });
+    detach(handleBridgeServerFrame(account("handleInitWs", "AAAA0001"), 1001));
+    detach(handleBridgeServerFrame(account("handleInitWs", "BBBB0002"), 1002));
+    ASSERT_TRUE(test::waitUntil([&] { return triggered.size() == 2; }));
+    EXPECT_EQ(triggered, (QList<std::pair<QString, qint64>>{{"AAAA0001", 1001}, {"BBBB0002", 1002}}));
 }
 
 TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFails)

@@ -23,6 +23,7 @@ TEST(Controller, EveryFieldStartsAtItsDefault)
         {"socketStatus", ""},
         {"deskUserUuid", ""},
         {"deskUserPassword", ""},
+        {"accountHolderUid", qint64(-1)},
         {"udpIp", ""},
         {"turnServer", QVariantMap{{"urls", ""}, {"username", ""}, {"credential", ""}}},
         {"customTurnServer", QVariantMap{{"open", false}, {"urls", ""}, {"username", ""}, {"credential", ""}}},
@@ -72,7 +73,7 @@ TEST(Controller, VersionRecordDefaults)
     EXPECT_EQ(download.size(), 29);
 }
 
-TEST(Controller, AllThirtySixFieldsAreBindableProperties)
+TEST(Controller, AllThirtySevenFieldsAreBindableProperties)
 {
     Controller store;
     const QMetaObject *meta = store.metaObject();
@@ -81,7 +82,7 @@ TEST(Controller, AllThirtySixFieldsAreBindableProperties)
         EXPECT_TRUE(meta->property(i).hasNotifySignal()) << meta->property(i).name();
         ++fields;
     }
-    EXPECT_EQ(fields, 36);
+    EXPECT_EQ(fields, 37);
 }
 
 TEST(Controller, ChangesReachQtSignalsAndWatchers)

@@ -14,6 +14,8 @@ protected:
     DispatchTest()
     {
         store().isSystemRun.set(true);
+        // Handed over by the desktop's user, so that the desktop is served.
+        context().onlineAccount.start("AB12CD34", "pw-online", FakePlatform::kDesktopUid);
         run(state.init());
         peer = std::make_shared<FakePeer>("ctrl-a", "CTRL0001");
         context().rtcMap["ctrl-a"] = peer;

@@ -39,6 +39,7 @@ protected:
     {
         store().isSystemRun.set(true);
         store().deskUserUuid.set("AB12CD34");
+        context().onlineAccount.start("AB12CD34", "pw-online", FakePlatform::kDesktopUid);
         test::run(state.init());
         state.sessions().setPeerConnectionFactory([this](const rtc::RtcConfiguration &configuration) {
             auto peer = std::make_unique<FakePeerConnection>(configuration);
@@ -146,7 +147,8 @@ TEST_F(RemoteSessionsTest, TheDeploymentCanGiveAViewerLessTimeToOpenItsChannel)
     EXPECT_TRUE(consoleHas("session timed out without an open channel"));
 }
 
-// No one logged in, or a Wayland session: the viewer learns why, and nothing is captured.
+// No one logged in, a Wayland session, or another user's desktop than the account online serves: the
+// viewer learns why, and nothing is captured.
 TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheViewerIsToldWhy)
 {
     QStringList breaks;
@@ -155,13 +157,26 @@ TEST_F(RemoteSessionsTest, WithoutADesktopToServeTheSessionEndsAndTheViewerIsTol
         context().rtcMap.erase(sender);
     };
     context().screenStreams.clear();
-    native().answer("getDesktopSession", FakePlatform::Failure{"the active session is a Wayland session"});
-    startSession("ctrl-a");
-    EXPECT_EQ(breaks, QStringList{"CTRL0001 ctrl-a the active session is a Wayland session"});
-    EXPECT_TRUE(consoleHas("handleStream catch"));
-    ASSERT_EQ(peers.size(), 1);
-    EXPECT_FALSE(peers[0]->localDescription.has_value());
-    EXPECT_TRUE(context().screenStreams.isEmpty());
+    const QVariantMap anotherUsers{{"display", ":1"}, {"user", "other"}, {"uid", FakePlatform::kDesktopUid + 1}};
+    const struct {
+        FakePlatform::Answer desktop;
+        QString told;
+    } cases[] = {
+        {FakePlatform::Failure{"the active session is a Wayland session"}, "the active session is a Wayland session"},
+        {QVariant(anotherUsers), OnlineAccount::otherUsersDesktop()},
+    };
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.told.toStdString());
+        breaks.clear();
+        peers.clear();
+        native().answer("getDesktopSession", item.desktop);
+        startSession("ctrl-a");
+        EXPECT_EQ(breaks, QStringList{"CTRL0001 ctrl-a " + item.told});
+        EXPECT_TRUE(consoleHas("handleStream catch"));
+        ASSERT_EQ(peers.size(), 1);
+        EXPECT_FALSE(peers[0]->localDescription.has_value());
+        EXPECT_TRUE(context().screenStreams.isEmpty());
+    }
 }
 
 // The screens read at start-up may be gone by the first session (an X server started again with

@@ -121,6 +121,17 @@ TEST_F(ScreenWallTest, CaptureIsThrottledAndNativeErrorsAreTraced)
     EXPECT_TRUE(consoleHas("captureScreen-错误: 'no screen'"));
 }
 
+// The wall shows only a desktop of a user the account online serves.
+TEST_F(ScreenWallTest, AnotherUsersDesktopIsNotCaptured)
+{
+    native().answer(
+        "getDesktopSession",
+        QVariant(QVariantMap{{"display", ":1"}, {"user", "other"}, {"uid", FakePlatform::kDesktopUid + 1}}));
+    test::run(state.screenWall().captureScreen(10, 10));
+    EXPECT_EQ(captures(), 0);
+    EXPECT_TRUE(consoleHas(OnlineAccount::otherUsersDesktop()));
+}
+
 TEST_F(ScreenWallTest, TheWatchEndsEverything10SecondsAfterTheLastStart)
 {
     start();
