@@ -67,6 +67,7 @@ QCoro::Task<> MainWindow::build()
         applyWindowOptions(*root);
         QObject::connect(m_shell.get(), &AppShell::showWindowRequested, root, [this] { bringBack(); });
         QObject::connect(m_shell.get(), &AppShell::hideWindowRequested, root, &QQuickWindow::hide);
+        QObject::connect(m_shell.get(), &AppShell::minimiseWindowRequested, root, &QQuickWindow::showMinimized);
         m_shell->start();
         bringBack();
     } catch (const std::exception &error) {

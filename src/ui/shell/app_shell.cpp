@@ -34,6 +34,7 @@ AppShell::AppShell(Controller &store, std::function<void(const QString &)> send,
     connect(&m_requests, &HomeRequests::messageCenterRequested, this,
             [this] { showCustomDialog(QStringLiteral("MsgCenter")); });
     connect(&m_exitFlow, &ExitFlow::hideWindowRequested, this, &AppShell::hideWindowRequested);
+    connect(&m_exitFlow, &ExitFlow::minimiseWindowRequested, this, &AppShell::minimiseWindowRequested);
     connect(&m_exitFlow, &ExitFlow::dialogOpenChanged, this, &AppShell::followExitDialog);
 
     m_watchers.push_back(store.isSystemRun.watch([this](bool) { chooseFirstScreen(); }));

@@ -93,9 +93,10 @@ signals:
     void windowShownChanged();
     void versionInfoChanged();
     void webPageChanged();
-    // The tray or the exit flow wants the window shown or hidden.
+    // The tray, the exit flow or a second launch wants the window shown, hidden or minimised.
     void showWindowRequested();
     void hideWindowRequested();
+    void minimiseWindowRequested();
     // An account dialog's "refresh": the session logic records the login.
     void loginRecordRequested();
 
