@@ -68,6 +68,8 @@ QCoro::Task<> MainWindow::build()
         QObject::connect(m_shell.get(), &AppShell::showWindowRequested, root, [this] { bringBack(); });
         QObject::connect(m_shell.get(), &AppShell::hideWindowRequested, root, &QQuickWindow::hide);
         QObject::connect(m_shell.get(), &AppShell::minimiseWindowRequested, root, &QQuickWindow::showMinimized);
+        QObject::connect(&m_secondStart, &RunningWindowListener::showRequested, root, [this] { bringBack(); });
+        m_secondStart.listen(runningWindowAddress());
         m_shell->start();
         bringBack();
     } catch (const std::exception &error) {

@@ -1,5 +1,7 @@
 #include "tray.h"
 
+#include "texts.h"
+
 #include "core/log.h"
 
 #include <QMenu>
@@ -75,9 +77,9 @@ void Tray::createIcon()
     insertLog(QStringLiteral("[tray] initSystemTray OK"));
 
     m_menu = std::make_unique<QMenu>();
-    connect(m_menu->addAction(QStringLiteral("打开主界面")), &QAction::triggered, this, &Tray::showWindowRequested);
+    connect(m_menu->addAction(texts::text(texts::kTrayOpen)), &QAction::triggered, this, &Tray::showWindowRequested);
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, &Tray::exitRequested);
+    connect(m_menu->addAction(texts::text(texts::kTrayExit)), &QAction::triggered, this, &Tray::exitRequested);
     insertLog(QStringLiteral("[tray] buildFrom OK"));
 
     m_icon->setContextMenu(m_menu.get());

@@ -6,6 +6,7 @@
 
 #include "agent_session_fixture.h"
 #include "desktop_driver.h"
+#include "user_process.h"
 #include "wait.h"
 
 #include <QDir>
@@ -22,12 +23,18 @@ class UiWindowTest : public AgentSessionTest {
 protected:
     // Each test starts the machine its own way (start()).
     void SetUp() override {}
-    // Starts the tray host when asked, hands the local service `settings`, logs in and starts the service
-    // without waiting for it to go online: the first screens are short.
-    void start(bool trayHost, const Json &settings)
+    // Starts the window manager (as the desktop's user) and the tray host when asked, hands the local
+    // service `settings`, logs in and starts the service without waiting for it to go online: the first
+    // screens are short.
+    void start(bool trayHost, const Json &settings, bool windowManager = false)
     {
         ASSERT_NO_FATAL_FAILURE(expectMachineReady());
         desktop = std::make_unique<DesktopDriver>(stage.userDesktop->display());
+        if (windowManager) {
+            startAsUser(manager, stage.userDesktop->user(), stage.userDesktop->environment(), "openbox",
+                        {"--sm-disable"});
+            ASSERT_TRUE(waitUntil([&] { return desktop->windowManagerRuns(); }, 10s)) << manager.readAll().toStdString();
+        }
         if (trayHost) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("DISPLAY", desktop->display());
@@ -45,9 +52,11 @@ protected:
     void TearDown() override
     {
         AgentSessionTest::TearDown();
-        if (tray.state() != QProcess::NotRunning) {
-            tray.terminate();
-            tray.waitForFinished(3000);
+        for (QProcess *helper : {&tray, &manager}) {
+            if (helper->state() != QProcess::NotRunning) {
+                helper->terminate();
+                helper->waitForFinished(3000);
+            }
         }
     }
 
@@ -87,6 +96,7 @@ protected:
 
     std::unique_ptr<DesktopDriver> desktop;
     QProcess tray;
+    QProcess manager;
     QRect trayPanel;
     QRect window;
 };

@@ -58,6 +58,11 @@ QRect DesktopDriver::windowOfInstance(const QString &instance) const
     return geometryOf({"search", "--classname", QLatin1Char('^') + instance + QLatin1Char('$')});
 }
 
+bool DesktopDriver::windowManagerRuns() const
+{
+    return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id"));
+}
+
 void DesktopDriver::click(QPoint where, int button) const
 {
     xdotool({"mousemove", "--sync", QString::number(where.x()), QString::number(where.y())});

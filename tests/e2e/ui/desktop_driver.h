@@ -20,6 +20,8 @@ public:
     QString display() const { return m_display; }
     // The geometry of the first viewable window whose name is `title` (empty when there is none).
     QRect visibleWindow(const QString &title) const;
+    // Whether a window manager has announced itself on the root window (EWMH).
+    bool windowManagerRuns() const;
     // The geometry of the first window whose WM_CLASS instance name is `instance`.
     QRect windowOfInstance(const QString &instance) const;
     void click(QPoint where, int button = 1) const;
