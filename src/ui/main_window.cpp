@@ -8,6 +8,7 @@
 #include "core/log.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -94,6 +95,10 @@ void MainWindow::bringBack()
 
 void MainWindow::applyWindowOptions(QQuickWindow &window)
 {
+    // The icon the desktop shows for the window (task list, window switcher) and for its dialogs.
+    const QIcon icon(QStringLiteral(":/ZarvoDesk/assets/icon.svg"));
+    QGuiApplication::setWindowIcon(icon);
+    window.setIcon(icon);
     window.setFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowState(Qt::WindowNoState);
     window.resize(kWindowSize);

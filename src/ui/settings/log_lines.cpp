@@ -26,14 +26,16 @@ void unwrapNestedJson(Json &frame)
 
 QString readableLogLine(const QString &line)
 {
+    // The frame runs from the first brace to the last: some lines close with a marker after it.
     const qsizetype start = line.indexOf(QLatin1Char('{'));
-    if (start < 0 || line.size() > kLongestReadableLine)
+    const qsizetype end = line.lastIndexOf(QLatin1Char('}'));
+    if (start < 0 || end < start || line.size() > kLongestReadableLine)
         return line;
-    Json frame = parseJsonOrDiscard(line.mid(start).toStdString());
+    Json frame = parseJsonOrDiscard(line.mid(start, end - start + 1).toStdString());
     if (frame.is_discarded() || !frame.is_object())
         return line;
     unwrapNestedJson(frame);
-    return line.left(start) + dumpCompact(frame);
+    return line.left(start) + dumpCompact(frame) + line.mid(end + 1);
 }
 
 }  // namespace zarvo

@@ -18,6 +18,7 @@ namespace zarvo {
 namespace {
 
 constexpr int kToastMs = 1000;
+constexpr int kFailureToastMs = 3000;
 constexpr int kPowerBootIdLength = 8;
 
 // What differs between the three custom servers.
@@ -233,7 +234,8 @@ void SettingState::onPowerBootResult(const QString &result)
     // The service could not apply it: the switch shows what is in force again.
     m_store.powerBoot.set(before);
     detach(writeSwitch(CacheKey::powerBoot, before));
-    emit toastRequested(texts::text(texts::kPowerBootFailed), kToastMs);
+    // Longer than the short confirmations: it says something went wrong and what the switch did.
+    emit toastRequested(texts::text(texts::kPowerBootFailed), kFailureToastMs);
 }
 
 void SettingState::setCustomSwitch(int server, bool on)

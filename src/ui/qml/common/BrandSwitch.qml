@@ -6,6 +6,8 @@ import ZarvoDesk
 Switch {
     id: control
     padding: 0
+    implicitWidth: 40
+    implicitHeight: 22
     indicator: Rectangle {
         implicitWidth: 40
         implicitHeight: 22

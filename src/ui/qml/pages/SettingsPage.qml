@@ -102,7 +102,7 @@ Item {
                 // Gold with dark letters: readable, where gold letters on white were not.
                 Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: newVersion.visible
+                    visible: Controller.versionInfo.checkUpdate === 1 && Controller.versionInfo.isUpdate === 1
                     width: newVersion.implicitWidth + 16
                     height: 22
                     radius: 11
@@ -111,7 +111,6 @@ Item {
                         id: newVersion
                         objectName: "newVersion"
                         anchors.centerIn: parent
-                        visible: Controller.versionInfo.checkUpdate === 1 && Controller.versionInfo.isUpdate === 1
                         text: Texts.newVersion
                         color: Theme.textOnPrimary
                         font.pixelSize: Theme.small

@@ -96,7 +96,7 @@ Panel {
     footer: PrimaryButton {
         objectName: "exitConfirm"
         width: parent.width
-        text: modal.exiting ? Texts.exiting : Texts.confirm
+        text: Texts.confirm
         busy: modal.exiting
         onClicked: Shell.exitFlow.confirm(modal.option)
     }
