@@ -120,8 +120,7 @@ QCoro::Task<> AccountDialogs::runAccount(int dialogId, Mode mode, QString device
         co_await Preferences::instance().write(CacheKey::deskUserPassword, password);
         if (!alive)
             co_return;
-        toastWhileOpen(dialogId, texts::text(mode == Login ? texts::kLoggedIn : texts::kRegistered),
-                       kDefaultToastMs);
+        toastWhileOpen(dialogId, texts::text(mode == Login ? texts::kLoggedIn : texts::kRegistered), kDefaultToastMs);
         m_send(accountFrame(QStringLiteral("handleLogin"), deviceCode, password));
         emit refreshRequested();
         if (m_dialogs.isOpen(dialogId))

@@ -9,6 +9,6 @@ namespace zarvo {
 // and backslashes. Any other line, and a line longer than kLongestReadableLine, stays as it is.
 QString readableLogLine(const QString &line);
 
-inline constexpr qsizetype kLongestReadableLine = 16 * 1024;
+inline constexpr qsizetype kLongestReadableLine = qsizetype(16) * 1024;
 
 }  // namespace zarvo

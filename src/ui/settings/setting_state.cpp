@@ -1,7 +1,7 @@
 #include "setting_state.h"
 
-#include "texts.h"
 #include "log_lines.h"
+#include "texts.h"
 #include "view/dialog_layer.h"
 
 #include "bridge/bridge_message.h"
@@ -307,7 +307,8 @@ QCoro::Task<> SettingState::saveRelay(int dialogId, QString urls, QString userna
         co_await Preferences::instance().write(CacheKey::turnUsername, username);
         co_await Preferences::instance().write(CacheKey::turnCredential, credential);
     } catch (const std::exception &error) {
-        insertLog(QStringLiteral("turnServer catch ") + maskCredentials(QString::fromUtf8(error.what())), {.err = true});
+        insertLog(QStringLiteral("turnServer catch ") + maskCredentials(QString::fromUtf8(error.what())),
+                  {.err = true});
         if (alive)
             emit toastRequested(texts::text(texts::kSaveFailed), kToastMs);
         co_return;

@@ -33,7 +33,8 @@ protected:
         if (windowManager) {
             startAsUser(manager, stage.userDesktop->user(), stage.userDesktop->environment(), "openbox",
                         {"--sm-disable"});
-            ASSERT_TRUE(waitUntil([&] { return desktop->windowManagerRuns(); }, 10s)) << manager.readAll().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return desktop->windowManagerRuns(); }, 10s))
+                << manager.readAll().toStdString();
             desktop->lowerUnmanagedWindows();
         }
         if (trayHost) {

@@ -47,9 +47,9 @@ TEST_F(SettingsScreenTest, PowerOnAndACustomSignallingServerIsCheckedSavedAndRec
 
     // Each dialog of the screen, closed with Esc: the log list, the statistics, the message centre
     // (empty: 暂无消息), the API and relay servers.
-    for (const auto &[row, shot] : {std::pair{0, "log-dialog"}, std::pair{1, "service-dialog"},
-                                    std::pair{2, "message-centre-empty"}, std::pair{6, "api-dialog"},
-                                    std::pair{10, "relay-dialog"}}) {
+    for (const auto &[row, shot] :
+         {std::pair{0, "log-dialog"}, std::pair{1, "service-dialog"}, std::pair{2, "message-centre-empty"},
+          std::pair{6, "api-dialog"}, std::pair{10, "relay-dialog"}}) {
         desktop->click(at(200, 50 + row * 46 + 16));
         EXPECT_TRUE(screenShows(shot, [&](const QImage &image) { return dimmed(image); })) << shot;
         desktop->key("Escape");

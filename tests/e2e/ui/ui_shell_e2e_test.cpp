@@ -140,8 +140,9 @@ TEST_F(UiShellTest, WithATrayHostAdvertisementHomeDialogsTrayAndExitThroughTheTr
     const QPoint trayIcon = trayPanel.topLeft() + QPoint(12, 16);
     desktop->click(trayIcon, 3);
     EXPECT_TRUE(screenShows(
-        "tray-menu", [&](const QImage &shot) { return brightness(shot, QRect(trayIcon + QPoint(4, 10), QSize(60, 30))) > 200; },
-        5s, QRect(trayPanel.topLeft(), QSize(300, 160))));
+        "tray-menu",
+        [&](const QImage &shot) { return brightness(shot, QRect(trayIcon + QPoint(4, 10), QSize(60, 30))) > 200; }, 5s,
+        QRect(trayPanel.topLeft(), QSize(300, 160))));
     desktop->key("Down");
     desktop->key("Return");
     ASSERT_TRUE(test::waitUntil([&] { return !desktop->visibleWindow(kTitle).isEmpty(); }, 10s)) << agentLog();

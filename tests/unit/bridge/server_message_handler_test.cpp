@@ -98,9 +98,8 @@ TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFailsAndT
     native().answer("setServiceStartupType", QVariant());
     handle(frame("handlePowerBoot", Json{{"value", true}, {"id", "k3J9xQ2a"}}));
     EXPECT_TRUE(store().powerBoot.get());
-    EXPECT_TRUE(test::waitUntil([] {
-        return loggedContaining(R"("data":"{\"value\":true,\"ok\":true,\"id\":\"k3J9xQ2a\"}")");
-    }));
+    EXPECT_TRUE(test::waitUntil(
+        [] { return loggedContaining(R"("data":"{\"value\":true,\"ok\":true,\"id\":\"k3J9xQ2a\"}")"); }));
 }
 
 // The addresses a UI may send are the ones zarvodeskctl takes: a refused one is logged with why (never

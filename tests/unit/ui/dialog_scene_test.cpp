@@ -180,8 +180,9 @@ TEST_F(DialogSceneTest, TheLogListShowsEachLineAsPlainReadableText)
     shell.showCustomDialog("LogModal");
     ASSERT_TRUE(test::waitUntil([&] { return items("logLine").size() == 2; }));
     const QList<QQuickItem *> lines = items("logLine");
-    EXPECT_EQ(lines[0]->property("text").toString(),
-              R"([2026-12-16 10:00:00]: webSocketClientConnect message:{"type":"updateSocketStatus","data":{"socketStatus":"connected"}})");
+    EXPECT_EQ(
+        lines[0]->property("text").toString(),
+        R"([2026-12-16 10:00:00]: webSocketClientConnect message:{"type":"updateSocketStatus","data":{"socketStatus":"connected"}})");
     EXPECT_EQ(lines[1]->property("text").toString(), "[2026-12-16 10:00:01]: <b>not bold</b> & <i>kept</i>");
     for (QQuickItem *line : lines) {
         EXPECT_EQ(line->property("textFormat").toInt(), 0);  // Text.PlainText: never taken for markup

@@ -90,11 +90,12 @@ TEST_F(SettingStateTest, AMalformedAddressIsRefusedWithAReasonInChineseAndNothin
     const struct {
         const char *urls;
         QString reason;
-    } relays[] = {{"", "请填写中继服务器地址，例如 turn:host:3478"},
-                  {"http://relay.example", "第1个中继服务器地址无效：请填写以 turn:、turns: 或 stun: 开头、带主机名的地址，例如 "
-                                           "turn:host:3478"},
-                  {"turn:relay.example:3478, turn:", "第2个中继服务器地址无效：请填写以 turn:、turns: 或 stun: 开头、带主机名的"
-                                                     "地址，例如 turn:host:3478"}};
+    } relays[] = {
+        {"", "请填写中继服务器地址，例如 turn:host:3478"},
+        {"http://relay.example", "第1个中继服务器地址无效：请填写以 turn:、turns: 或 stun: 开头、带主机名的地址，例如 "
+                                 "turn:host:3478"},
+        {"turn:relay.example:3478, turn:", "第2个中继服务器地址无效：请填写以 turn:、turns: 或 stun: 开头、带主机名的"
+                                           "地址，例如 turn:host:3478"}};
     for (const auto &relay : relays)
         EXPECT_EQ(settings.confirmRelay(3, relay.urls, "", ""), relay.reason) << relay.urls;
     store.useCustomTurn.set(false);
@@ -142,7 +143,9 @@ TEST_F(SettingStateTest, PowerOnIsSavedBeforeItIsSentAndClearingTheCacheKeepsEve
     EXPECT_EQ(Preferences::instance().read(CacheKey::powerBoot), "true");
     const QStringList powerBoot = takeSent();
     ASSERT_EQ(powerBoot.size(), 1);
-    EXPECT_TRUE(QRegularExpression(R"(^handlePowerBoot \{"value":true,"id":"[0-9A-Za-z]{8}"\}$)").match(powerBoot[0]).hasMatch())
+    EXPECT_TRUE(QRegularExpression(R"(^handlePowerBoot \{"value":true,"id":"[0-9A-Za-z]{8}"\}$)")
+                    .match(powerBoot[0])
+                    .hasMatch())
         << powerBoot[0].toStdString();
 
     save(CacheKey::todaylock, "2026-12-16");

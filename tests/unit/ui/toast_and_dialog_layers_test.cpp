@@ -80,7 +80,8 @@ TEST_F(StartDialogsTest, TheyComeOneAtATimeAForcedUpdateFirst)
     const QString messages = "MsgCenter";
     for (const Case &test : {
              Case{"forced update, then messages", {update, messages}, true, {update}, {messages}},
-             Case{"messages, then a forced update above them", {messages, update}, true, {messages, update}, {messages}},
+             Case{
+                 "messages, then a forced update above them", {messages, update}, true, {messages, update}, {messages}},
              Case{"messages, then an update that waits", {messages, update}, false, {messages}, {update}},
              Case{"update, then messages", {update, messages}, false, {update}, {messages}},
          }) {
@@ -113,10 +114,14 @@ TEST(AdClickTest, AnEntryWithoutALinkDoesNothingTheOthersAreRecordedAndOpenByThe
         bool fullScreen;
         AdClick click;
     } cases[] = {
-        {ad("browser", ""), false, nothing},        {ad("webview", nullptr), false, nothing},
-        {ad("browser", "  "), true, nothing},       {ad("browser", "https://a.example/"), false, browser},
-        {ad("webview", "https://a.example/"), false, webView}, {ad("webview", "https://a.example/"), true, recorded},
-        {ad("browser", "https://a.example/"), true, browser},  {ad("other", "https://a.example/"), false, recorded},
+        {ad("browser", ""), false, nothing},
+        {ad("webview", nullptr), false, nothing},
+        {ad("browser", "  "), true, nothing},
+        {ad("browser", "https://a.example/"), false, browser},
+        {ad("webview", "https://a.example/"), false, webView},
+        {ad("webview", "https://a.example/"), true, recorded},
+        {ad("browser", "https://a.example/"), true, browser},
+        {ad("other", "https://a.example/"), false, recorded},
     };
     for (const auto &test : cases)
         EXPECT_EQ(adClick(test.ad, test.fullScreen), test.click)
