@@ -12,6 +12,7 @@
 #include "session/connect_state.h"
 #include "ui/main_window.h"
 #include "ui/shell/app_shell.h"
+#include "ui/window/running_window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -95,6 +96,7 @@ int main(int argc, char *argv[])
             connectState.start();
         },
         .exitProcess = exitProcess,
+        .bringRunningWindowForward = &zarvo::bringRunningWindowForward,
     });
     zarvo::TerminationSignals termination;
     QObject::connect(&termination, &zarvo::TerminationSignals::terminationRequested, &app,

@@ -100,6 +100,8 @@ QCoro::Task<> Startup::takeRole()
             insertLog(QStringLiteral("webSocketClientConnect OKK"), kToFile);
             break;
         case ProcessRole::Registration:
+            if (m_hooks.bringRunningWindowForward)
+                co_await m_hooks.bringRunningWindowForward();
             insertLog(QStringLiteral("registerService START"), kToFile);
             co_await native.registerService();
             insertLog(QStringLiteral("registerService OKK"), kToFile);

@@ -20,6 +20,9 @@ struct StartupHooks {
     // machinery in the service role.
     std::function<QCoro::Task<>(std::optional<ProcessRole> role)> buildUserInterface;
     std::function<void(int exitCode)> exitProcess;
+    // A plain start by the user first asks a window already running on this desktop to come forward
+    // (optional).
+    std::function<QCoro::Task<>()> bringRunningWindowForward;
 };
 
 // The start-up sequence: first log line, store, package information, command line, role, then the

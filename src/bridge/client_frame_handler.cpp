@@ -34,6 +34,8 @@ void act(const BridgeMessage &message, const InjectsScroll &injectsScroll)
         store().socketId.set(textMember(decodeData(message), "socketId"));
     } else if (type == QLatin1String("setShowRtcMap")) {
         store().showRtcMap.set(jsonToVariant(decodeData(message)).toMap());
+    } else if (type == QLatin1String("powerBootResult")) {
+        store().powerBootResult.set(dataText(message));
     } else if (type == QLatin1String("showCustomToast")) {
         store().toastText.set(dataText(message));
     } else if (type == QLatin1String("mouseScroll")) {

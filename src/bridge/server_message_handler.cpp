@@ -1,6 +1,7 @@
 #include "server_message_handler.h"
 
 #include "bridge_message.h"
+#include "bridge_server.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/controller.h"
@@ -58,14 +59,20 @@ QCoro::Task<> handOverAccount(Account account, uint holderUid)
     store().accountHolderUid.set(holderUid);
 }
 
-QCoro::Task<> setStartupType(bool powerBoot)
+// The UI is told whether the start-up type could be set, under the request's `id` (absent: ""), so
+// that a switch the user turned can go back when it could not.
+QCoro::Task<> setStartupType(bool powerBoot, QString id)
 {
+    bool applied = true;
     try {
         co_await ZarvoSimulatorPlatform::instance().setServiceStartupType(powerBoot ? QStringLiteral("true")
                                                                                     : QStringLiteral("false"));
     } catch (const NativeError &error) {
+        applied = false;
         zarvoPrint(nativeErrorLine(QStringLiteral("setServiceStartupType"), error));
     }
+    const Json result = {{"value", powerBoot}, {"ok", applied}, {"id", toStd(id)}};
+    sendMessageToAllClients(makeBridgeFrame(QStringLiteral("powerBootResult"), dumpCompact(result)));
 }
 
 QCoro::Task<> exitLater(BridgeMessage, uint)
@@ -99,9 +106,11 @@ QCoro::Task<> breakRemote(BridgeMessage message, uint)
 
 QCoro::Task<> powerBoot(BridgeMessage message, uint)
 {
-    const bool value = boolMember(decodeData(message), "value");
+    const Json data = decodeData(message);
+    const bool value = boolMember(data, "value");
+    const QString id = data.contains("id") ? textMember(data, "id") : QString();
     store().powerBoot.set(value);
-    detach(setStartupType(value));
+    detach(setStartupType(value, id));
     co_return;
 }
 

@@ -38,6 +38,8 @@ class Controller : public QObject {
     ZARVO_STORE_FIELD(ObservableText, QString, initWsTrigger, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, exitTrigger, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, toastText, QString())
+    // The service's answer to a power-on change (UI process): {value, ok, id} as JSON text.
+    ZARVO_STORE_FIELD(ObservableText, QString, powerBootResult, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, socketId, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, socketStatus, QString())
     ZARVO_STORE_FIELD(ObservableText, QString, deskUserUuid, QString())

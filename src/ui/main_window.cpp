@@ -8,6 +8,7 @@
 #include "core/log.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -67,6 +68,9 @@ QCoro::Task<> MainWindow::build()
         applyWindowOptions(*root);
         QObject::connect(m_shell.get(), &AppShell::showWindowRequested, root, [this] { bringBack(); });
         QObject::connect(m_shell.get(), &AppShell::hideWindowRequested, root, &QQuickWindow::hide);
+        QObject::connect(m_shell.get(), &AppShell::minimiseWindowRequested, root, &QQuickWindow::showMinimized);
+        QObject::connect(&m_secondStart, &RunningWindowListener::showRequested, root, [this] { bringBack(); });
+        m_secondStart.listen(runningWindowAddress());
         m_shell->start();
         bringBack();
     } catch (const std::exception &error) {
@@ -91,6 +95,10 @@ void MainWindow::bringBack()
 
 void MainWindow::applyWindowOptions(QQuickWindow &window)
 {
+    // The icon the desktop shows for the window (task list, window switcher) and for its dialogs.
+    const QIcon icon(QStringLiteral(":/ZarvoDesk/assets/icon.svg"));
+    QGuiApplication::setWindowIcon(icon);
+    window.setIcon(icon);
     window.setFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setWindowState(Qt::WindowNoState);
     window.resize(kWindowSize);

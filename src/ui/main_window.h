@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/running_window.h"
+
 #include <QCoroTask>
 #include <QQmlApplicationEngine>
 
@@ -14,7 +16,8 @@ class AppShell;
 class Controller;
 
 // The UI process's window: 600 x 600, no system title bar, centred, close requests intercepted (they
-// open the exit dialog). Shows the shell of the interface; the tray brings it back when hidden.
+// open the exit dialog). Shows the shell of the interface; the tray or a later start of the program
+// brings it back when hidden or minimised.
 class MainWindow {
 public:
     // `send` hands a bridge frame to the service process.
@@ -34,6 +37,7 @@ private:
     Controller &m_store;
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    RunningWindowListener m_secondStart;
 };
 
 // Registers the window's QML types and the given store and shell as the QML singletons.

@@ -1,5 +1,6 @@
 #include "account_dialogs.h"
 
+#include "texts.h"
 #include "view/dialog_layer.h"
 
 #include "bridge/bridge_message.h"
@@ -44,9 +45,9 @@ AccountApi AccountApi::server()
 std::optional<QString> accountInputProblem(const QString &deviceCode, const QString &password)
 {
     if (deviceCode.isEmpty() || password.isEmpty())
-        return QStringLiteral("设备码和连接密码不能为空");
+        return texts::text(texts::kAccountEmpty);
     if (deviceCode.size() != kFieldLength || password.size() != kFieldLength)
-        return QStringLiteral("设备码和连接密码要求8位！");
+        return texts::text(texts::kAccountLength);
     return std::nullopt;
 }
 
@@ -119,8 +120,7 @@ QCoro::Task<> AccountDialogs::runAccount(int dialogId, Mode mode, QString device
         co_await Preferences::instance().write(CacheKey::deskUserPassword, password);
         if (!alive)
             co_return;
-        toastWhileOpen(dialogId, mode == Login ? QStringLiteral("登录成功！") : QStringLiteral("注册成功！"),
-                       kDefaultToastMs);
+        toastWhileOpen(dialogId, texts::text(mode == Login ? texts::kLoggedIn : texts::kRegistered), kDefaultToastMs);
         m_send(accountFrame(QStringLiteral("handleLogin"), deviceCode, password));
         emit refreshRequested();
         if (m_dialogs.isOpen(dialogId))
@@ -137,7 +137,7 @@ QCoro::Task<> AccountDialogs::runPassword(int dialogId, QString newPassword)
 {
     const QString current = m_store.deskUserPassword.get();
     if (newPassword == current) {
-        toastWhileOpen(dialogId, QStringLiteral("新密码不能与旧密码相同！"), kToastMs);
+        toastWhileOpen(dialogId, texts::text(texts::kSamePassword), kToastMs);
         co_return;
     }
     const auto alive = m_lifetime.token();
@@ -151,7 +151,7 @@ QCoro::Task<> AccountDialogs::runPassword(int dialogId, QString newPassword)
             co_await Preferences::instance().write(CacheKey::deskUserPassword, newPassword);
             if (!alive)
                 co_return;
-            toastWhileOpen(dialogId, QStringLiteral("更新连接密码成功！"), kToastMs);
+            toastWhileOpen(dialogId, texts::text(texts::kPasswordChanged), kToastMs);
             m_send(accountFrame(QStringLiteral("handleUpdatePassword"), m_store.deskUserUuid.get(),
                                 m_store.deskUserPassword.get()));
         } else {

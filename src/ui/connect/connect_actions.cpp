@@ -1,5 +1,7 @@
 #include "connect_actions.h"
 
+#include "texts.h"
+
 #include "bridge/bridge_message.h"
 #include "core/controller.h"
 #include "core/log.h"
@@ -32,10 +34,10 @@ void ConnectActions::copyInvitation()
     // The clipboard reports no failure of its own: what it holds now tells.
     if (!clipboard || clipboard->text() != text) {
         zarvoPrint(QStringLiteral("copyInvitation: the clipboard did not take the text"));
-        emit toastRequested(QStringLiteral("复制失败"), kToastMs);
+        emit toastRequested(texts::text(texts::kCopyFailed), kToastMs);
         return;
     }
-    emit toastRequested(QStringLiteral("复制成功"), kToastMs);
+    emit toastRequested(texts::text(texts::kCopySucceeded), kToastMs);
 }
 
 void ConnectActions::breakRemote(const QString &sender, const QString &remoteDeskUserUuid)

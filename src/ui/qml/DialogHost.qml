@@ -1,7 +1,8 @@
 import QtQuick
 import ZarvoDesk.Shell
 
-// The dialogs, newest on top, each covering the window below the title bar.
+// The dialogs, newest on top, each covering the window below the title bar. Only the top one shows: a
+// lower one waits, whole, until the dialogs above it close, so no edge of it shows through.
 Item {
     id: host
     readonly property var panels: ({
@@ -20,9 +21,11 @@ Item {
     })
 
     Repeater {
+        id: stack
         model: Shell.dialogs
         Loader {
             objectName: "dialog_" + kind
+            required property int index
             required property int dialogId
             required property string kind
             required property var props
@@ -31,7 +34,9 @@ Item {
             width: host.width
             height: Math.max(0, host.height - Shell.dialogs.topInset)
             source: Qt.resolvedUrl(host.panels[kind])
-            focus: true
+            visible: index === stack.count - 1
+            focus: visible
+            onVisibleChanged: if (visible && item) item.forceActiveFocus()
             onLoaded: {
                 item.props = props
                 if ("dialogId" in item)

@@ -39,4 +39,12 @@ Window {
     ToastHost {
         anchors.fill: parent
     }
+    // A thin edge, so the frameless window does not melt into a white window behind it.
+    Rectangle {
+        objectName: "windowBorder"
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.windowBorder
+    }
 }

@@ -15,6 +15,11 @@ QtObject {
     readonly property color link: "#1677FF"
     readonly property color danger: "#E86C62"
     readonly property color hover: "#E6E6E6"
+    // The keyboard's place: a ring of its own colour, never the hover's shade.
+    readonly property color focusRing: "#1677FF"
+    readonly property color windowBorder: "#C8C8C8"
+    readonly property color switchOff: "#C9C9C9"
+    readonly property color viewerNotice: "#E53935"
     readonly property string fontFamily: "Noto Sans CJK SC"
     readonly property int small: 12
     readonly property int body: 14

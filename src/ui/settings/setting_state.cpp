@@ -1,5 +1,7 @@
 #include "setting_state.h"
 
+#include "log_lines.h"
+#include "texts.h"
 #include "view/dialog_layer.h"
 
 #include "bridge/bridge_message.h"
@@ -8,6 +10,7 @@
 #include "core/log.h"
 #include "core/masking.h"
 #include "core/preferences.h"
+#include "core/random_string.h"
 #include "net/custom_server_urls.h"
 
 namespace zarvo {
@@ -15,6 +18,8 @@ namespace zarvo {
 namespace {
 
 constexpr int kToastMs = 1000;
+constexpr int kFailureToastMs = 3000;
+constexpr int kPowerBootIdLength = 8;
 
 // What differs between the three custom servers.
 struct ServerSetting {
@@ -67,6 +72,26 @@ QString switchText(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// Why an address is refused, in the window's words; the shared check (the one zarvodeskctl and the
+// service use) decides whether it is.
+std::optional<QString> addressRefusal(SettingState::Server server, bool open, const QString &address)
+{
+    if (server != SettingState::Turn) {
+        const ServerSetting &kind = setting(server);
+        if (!customAddressRefusal(open, address, customServerUrlProblem(address, *kind.kind)))
+            return std::nullopt;
+        return texts::text(server == SettingState::Api ? texts::kApiAddressRefused : texts::kWssAddressRefused);
+    }
+    if (!customAddressRefusal(open, address, customRelayUrlsProblem(address)))
+        return std::nullopt;
+    const QStringList urls = splitIceUrls(address);
+    for (qsizetype index = 0; index < urls.size(); ++index) {
+        if (customRelayUrlsProblem(urls.at(index)))
+            return texts::text(texts::kRelayAddressRefused).arg(index + 1);
+    }
+    return texts::text(texts::kRelayAddressMissing);
+}
+
 QCoro::Task<> writeSwitch(CacheKey key, bool on)
 {
     try {
@@ -94,6 +119,7 @@ QString SettingState::buildTime() const
 void SettingState::init()
 {
     m_watchers.push_back(m_store.wsClientOk.watch([this](bool) { runInitSteps(); }));
+    m_watchers.push_back(m_store.powerBootResult.watch([this](const QString &result) { onPowerBootResult(result); }));
     runInitSteps();
 }
 
@@ -178,6 +204,7 @@ void SettingState::handlePowerBoot(bool on)
 
 QCoro::Task<> SettingState::powerBootChanged(bool on)
 {
+    const bool before = m_store.powerBoot.get();
     m_store.powerBoot.set(on);
     const auto alive = m_lifetime.token();
     try {
@@ -186,8 +213,29 @@ QCoro::Task<> SettingState::powerBootChanged(bool on)
         insertLog(QStringLiteral("handlePowerBoot catch ") + QString::fromUtf8(error.what()), {.err = true});
         co_return;
     }
-    if (alive)
-        send(QStringLiteral("handlePowerBoot"), {{"value", on}});
+    if (!alive)
+        co_return;
+    // The service answers under this id whether the start-up type could be set.
+    m_powerBootChange = PowerBootChange{zarvoGetRandomString(kPowerBootIdLength), before};
+    send(QStringLiteral("handlePowerBoot"), {{"value", on}, {"id", m_powerBootChange->id.toStdString()}});
+}
+
+void SettingState::onPowerBootResult(const QString &result)
+{
+    if (!m_powerBootChange)
+        return;
+    const Json answer = parseJsonOrDiscard(result.toStdString());
+    if (!answer.is_object() || answer.value("id", Json()) != Json(m_powerBootChange->id.toStdString()))
+        return;
+    const bool before = m_powerBootChange->before;
+    m_powerBootChange.reset();
+    if (answer.value("ok", Json()) != Json(false))
+        return;
+    // The service could not apply it: the switch shows what is in force again.
+    m_store.powerBoot.set(before);
+    detach(writeSwitch(CacheKey::powerBoot, before));
+    // Longer than the short confirmations: it says something went wrong and what the switch did.
+    emit toastRequested(texts::text(texts::kPowerBootFailed), kFailureToastMs);
 }
 
 void SettingState::setCustomSwitch(int server, bool on)
@@ -215,9 +263,8 @@ QString SettingState::confirmAddress(int dialogId, int server, const QString &ad
     const auto which = serverOf(server);
     if (!which || *which == Turn)
         return {};
-    const ServerSetting &kind = setting(*which);
-    const bool open = (m_store.*kind.switchField).get();
-    if (const auto problem = customAddressRefusal(open, address, customServerUrlProblem(address, *kind.kind)))
+    const bool open = (m_store.*setting(*which).switchField).get();
+    if (const auto problem = addressRefusal(*which, open, address))
         return *problem;
     detach(saveAddress(dialogId, *which, address));
     return {};
@@ -230,8 +277,10 @@ QCoro::Task<> SettingState::saveAddress(int dialogId, Server server, QString add
     try {
         co_await Preferences::instance().write(kind.address, address);
     } catch (const std::exception &error) {
+        insertLog(cacheKeyName(kind.address) + QStringLiteral(" catch ") + QString::fromUtf8(error.what()),
+                  {.err = true});
         if (alive)
-            emit toastRequested(QString::fromUtf8(error.what()), kToastMs);
+            emit toastRequested(texts::text(texts::kSaveFailed), kToastMs);
         co_return;
     }
     if (!alive)
@@ -244,7 +293,7 @@ QCoro::Task<> SettingState::saveAddress(int dialogId, Server server, QString add
 QString SettingState::confirmRelay(int dialogId, const QString &urls, const QString &username,
                                    const QString &credential)
 {
-    if (const auto problem = customAddressRefusal(m_store.useCustomTurn.get(), urls, customRelayUrlsProblem(urls)))
+    if (const auto problem = addressRefusal(Turn, m_store.useCustomTurn.get(), urls))
         return *problem;
     detach(saveRelay(dialogId, urls, username, credential));
     return {};
@@ -258,8 +307,10 @@ QCoro::Task<> SettingState::saveRelay(int dialogId, QString urls, QString userna
         co_await Preferences::instance().write(CacheKey::turnUsername, username);
         co_await Preferences::instance().write(CacheKey::turnCredential, credential);
     } catch (const std::exception &error) {
+        insertLog(QStringLiteral("turnServer catch ") + maskCredentials(QString::fromUtf8(error.what())),
+                  {.err = true});
         if (alive)
-            emit toastRequested(maskCredentials(QString::fromUtf8(error.what())), kToastMs);
+            emit toastRequested(texts::text(texts::kSaveFailed), kToastMs);
         co_return;
     }
     if (!alive)
@@ -270,6 +321,11 @@ QCoro::Task<> SettingState::saveRelay(int dialogId, QString urls, QString userna
     server.setKey(QStringLiteral("credential"), credential);
     sendTurnServer();
     closeDialog(dialogId);
+}
+
+QString SettingState::readableLogLine(const QString &line) const
+{
+    return zarvo::readableLogLine(line);
 }
 
 void SettingState::clearCache()
@@ -287,7 +343,7 @@ QCoro::Task<> SettingState::removeTodayLock()
         co_return;
     }
     if (alive)
-        emit toastRequested(QStringLiteral("清除成功！"), kToastMs);
+        emit toastRequested(texts::text(texts::kCacheCleared), kToastMs);
 }
 
 }  // namespace zarvo

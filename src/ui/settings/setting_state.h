@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zarvo {
@@ -18,7 +19,8 @@ class DialogLayer;
 
 // The settings screen's logic (`SettingState`): each choice is saved in this process's preferences,
 // mirrored in the store and sent to the service process, which applies it. Every change of the bridge
-// connection sends all four settings again, so a restarted service gets the saved values.
+// connection sends all four settings again, so a restarted service gets the saved values. A power-on
+// change the service could not apply goes back, with a toast.
 class SettingState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString buildTime READ buildTime CONSTANT)
@@ -46,6 +48,8 @@ public:
     // "确定" of the relay dialog, the same way.
     Q_INVOKABLE QString confirmRelay(int dialogId, const QString &urls, const QString &username,
                                      const QString &credential);
+    // A log line as the log list shows it.
+    Q_INVOKABLE QString readableLogLine(const QString &line) const;
     // "清除缓存": removes `todaylock` only.
     Q_INVOKABLE void clearCache();
 
@@ -65,11 +69,18 @@ private:
     void sendAddress(Server server);
     void send(const QString &type, const Json &data);
     void closeDialog(int dialogId);
+    void onPowerBootResult(const QString &result);
 
     Controller &m_store;
     DialogLayer &m_dialogs;
     std::function<void(const QString &)> m_send;
     std::vector<Subscription> m_watchers;
+    // The user's last power-on change, until the service has answered it.
+    struct PowerBootChange {
+        QString id;
+        bool before;
+    };
+    std::optional<PowerBootChange> m_powerBootChange;
     LifetimeGuard m_lifetime;
 };
 

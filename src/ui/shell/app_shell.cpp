@@ -1,5 +1,6 @@
 #include "app_shell.h"
 
+#include "ad_click.h"
 #include "messages/update_choice.h"
 #include "tray/tray.h"
 #include "view/web_engine_start.h"
@@ -14,7 +15,8 @@ namespace zarvo {
 AppShell::AppShell(Controller &store, std::function<void(const QString &)> send, AccountApi accountApi, QObject *parent)
     : QObject(parent), m_store(store), m_exitFlow(store, send),
       m_account(store, m_dialogs, send, std::move(accountApi)), m_connectActions(store, send),
-      m_settings(store, m_dialogs, send), m_requests(store)
+      m_settings(store, m_dialogs, send), m_requests(store),
+      m_startDialogs(m_dialogs, [this] { return !updateDismissable(); })
 {
     const auto toast = [this](const QString &text, int durationMs) { showCustomToast(text, durationMs); };
     connect(&m_backPress, &BackPress::toastRequested, this, toast);
@@ -30,10 +32,11 @@ AppShell::AppShell(Controller &store, std::function<void(const QString &)> send,
             showCustomDialog(QStringLiteral("Modal"), {{QStringLiteral("message"), message}});
     });
     connect(&m_requests, &HomeRequests::updateDialogRequested, this,
-            [this] { showCustomDialog(QStringLiteral("UpdateModal")); });
+            [this] { m_startDialogs.request(QStringLiteral("UpdateModal")); });
     connect(&m_requests, &HomeRequests::messageCenterRequested, this,
-            [this] { showCustomDialog(QStringLiteral("MsgCenter")); });
+            [this] { m_startDialogs.request(QStringLiteral("MsgCenter")); });
     connect(&m_exitFlow, &ExitFlow::hideWindowRequested, this, &AppShell::hideWindowRequested);
+    connect(&m_exitFlow, &ExitFlow::minimiseWindowRequested, this, &AppShell::minimiseWindowRequested);
     connect(&m_exitFlow, &ExitFlow::dialogOpenChanged, this, &AppShell::followExitDialog);
 
     m_watchers.push_back(store.isSystemRun.watch([this](bool) { chooseFirstScreen(); }));
@@ -134,10 +137,19 @@ void AppShell::startHome()
     detach(m_requests.fetchGlobalMessages());
 }
 
-void AppShell::recordAdClick(const QVariantMap &ad)
+void AppShell::openAd(const QVariantMap &ad, bool fullScreen)
 {
-    detach(m_requests.recordClick(ad.value(QStringLiteral("id")), ad.value(QStringLiteral("field_b")),
-                                  ad.value(QStringLiteral("field_e"))));
+    const AdClick click = adClick(ad, fullScreen);
+    if (click.record) {
+        detach(m_requests.recordClick(ad.value(QStringLiteral("id")), ad.value(QStringLiteral("field_b")),
+                                      ad.value(QStringLiteral("field_e"))));
+    }
+    const QString link = ad.value(QStringLiteral("field_g")).toString();
+    switch (click.open) {
+    case AdClick::Browser: handleOpenUrl(link); break;
+    case AdClick::WebView: openWebView(link, ad.value(QStringLiteral("field_e")).toString()); break;
+    case AdClick::Nothing: break;
+    }
 }
 
 void AppShell::recordNotificationClick(const QVariantMap &entry)

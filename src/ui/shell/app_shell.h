@@ -5,6 +5,7 @@
 #include "first_screen.h"
 #include "home_requests.h"
 #include "settings/setting_state.h"
+#include "start_dialogs.h"
 #include "tray/exit_flow.h"
 #include "view/back_press.h"
 #include "view/dialog_layer.h"
@@ -67,6 +68,7 @@ public:
     AccountDialogs *account() { return &m_account; }
     ConnectActions *connectActions() { return &m_connectActions; }
     SettingState *settings() { return &m_settings; }
+    StartDialogs *startDialogs() { return &m_startDialogs; }
     Tray *tray() const { return m_tray.get(); }
 
     // The UI process's own start: the advertisement configuration and the settings sent to the service.
@@ -77,7 +79,8 @@ public:
     Q_INVOKABLE void handleOpenUrl(const QString &address);
     // The home screen started: the tray (a launched UI process), the version check, the messages.
     Q_INVOKABLE void startHome();
-    Q_INVOKABLE void recordAdClick(const QVariantMap &ad);
+    // A click on an advertisement, full screen or in the carousel.
+    Q_INVOKABLE void openAd(const QVariantMap &ad, bool fullScreen);
     Q_INVOKABLE void recordNotificationClick(const QVariantMap &entry);
     Q_INVOKABLE void removeNotification(int index);
     Q_INVOKABLE QString updateAddress() const;
@@ -93,9 +96,10 @@ signals:
     void windowShownChanged();
     void versionInfoChanged();
     void webPageChanged();
-    // The tray or the exit flow wants the window shown or hidden.
+    // The tray, the exit flow or a second launch wants the window shown, hidden or minimised.
     void showWindowRequested();
     void hideWindowRequested();
+    void minimiseWindowRequested();
     // An account dialog's "refresh": the session logic records the login.
     void loginRecordRequested();
 
@@ -114,6 +118,7 @@ private:
     ConnectActions m_connectActions;
     SettingState m_settings;
     HomeRequests m_requests;
+    StartDialogs m_startDialogs;
     std::unique_ptr<Tray> m_tray;
     FirstScreen m_first;
     bool m_windowShown = false;

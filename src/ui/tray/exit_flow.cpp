@@ -13,9 +13,28 @@ ExitFlow::ExitFlow(Controller &store, std::function<void(const QString &)> send,
 {
 }
 
+void ExitFlow::setTray(Tray *tray)
+{
+    if (m_tray)
+        disconnect(m_tray, nullptr, this, nullptr);
+    m_tray = tray;
+    if (m_tray)
+        connect(m_tray, &Tray::readyChanged, this, &ExitFlow::lookAtTray);
+    lookAtTray();
+}
+
+void ExitFlow::lookAtTray()
+{
+    const bool reachable = m_tray && m_tray->reachable();
+    if (std::exchange(m_trayReachable, reachable) != reachable)
+        emit trayReachableChanged();
+}
+
 void ExitFlow::onWindowClose()
 {
     zarvoPrint(QStringLiteral("onWindowClose"));
+    // A panel may have come or gone since the icon was made: the dialog offers what works now.
+    lookAtTray();
     setDialogOpen(true);
 }
 
@@ -36,13 +55,21 @@ void ExitFlow::confirm(int option)
         return;
     }
     closeDialog();
-    m_hideTimer = Clock::instance().callAfter(kHideDelay, [this] { emit hideWindowRequested(); });
+    lookAtTray();
+    m_hideTimer = Clock::instance().callAfter(kHideDelay, [this] {
+        if (m_trayReachable)
+            emit hideWindowRequested();
+        else
+            emit minimiseWindowRequested();
+    });
 }
 
 void ExitFlow::exitApp()
 {
-    if (std::exchange(m_exiting, true))
+    if (m_exiting)
         return;
+    m_exiting = true;
+    emit exitingChanged();
     if (m_tray)
         m_tray->destroy();
     m_send(makeBridgeFrame(QStringLiteral("exit"), QString()));

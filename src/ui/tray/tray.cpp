@@ -1,5 +1,7 @@
 #include "tray.h"
 
+#include "texts.h"
+
 #include "core/log.h"
 
 #include <QMenu>
@@ -39,19 +41,30 @@ void Tray::setRetryBudget(int value)
 
 void Tray::initialize()
 {
+    attempt();
+}
+
+void Tray::attempt()
+{
     insertLog(QStringLiteral("[tray] path:") + QLatin1String(kIconPath));
     tryReconnect();
     try {
         createIcon();
-        m_trayReady = true;
+        setReady(true);
     } catch (const std::exception &error) {
-        m_trayReady = false;
+        setReady(false);
         m_menu.reset();
         m_icon.reset();
         zarvoPrint(QString::fromUtf8(error.what()));
         insertLog(QStringLiteral("[tray] catch"));
         insertLog(QString::fromUtf8(error.what()));
     }
+}
+
+void Tray::setReady(bool ready)
+{
+    if (std::exchange(m_trayReady, ready) != ready)
+        emit readyChanged();
 }
 
 void Tray::createIcon()
@@ -64,9 +77,9 @@ void Tray::createIcon()
     insertLog(QStringLiteral("[tray] initSystemTray OK"));
 
     m_menu = std::make_unique<QMenu>();
-    connect(m_menu->addAction(QStringLiteral("打开主界面")), &QAction::triggered, this, &Tray::showWindowRequested);
+    connect(m_menu->addAction(texts::text(texts::kTrayOpen)), &QAction::triggered, this, &Tray::showWindowRequested);
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, &Tray::exitRequested);
+    connect(m_menu->addAction(texts::text(texts::kTrayExit)), &QAction::triggered, this, &Tray::exitRequested);
     insertLog(QStringLiteral("[tray] buildFrom OK"));
 
     m_icon->setContextMenu(m_menu.get());
@@ -77,25 +90,27 @@ void Tray::tryReconnect()
 {
     if (budget() < 1) {
         insertLog(QStringLiteral("[tray] tryReconnect 重连次数已用完"));
+        m_retryTimer.reset();
         return;
     }
     --budget();
     insertLog(QStringLiteral("[tray] tryReconnect 剩余次数: ") + QString::number(budget()));
-    const std::size_t slot = m_retryTimers.size();
-    m_retryTimers.push_back(Clock::instance().callEvery(kRetryPeriod, [this, slot] {
-        // A spent budget ends the timers too: without a tray host they would otherwise try (and log)
-        // several times a second for as long as the window runs.
-        if (m_trayReady || budget() < 1)
-            m_retryTimers[slot].reset();
+    // One chain: a try made by a tick goes on with the running timer instead of starting another, which
+    // would double the tries every period and spend the budget in seconds.
+    if (m_retryTimer)
+        return;
+    m_retryTimer = Clock::instance().callEvery(kRetryPeriod, [this] {
+        if (m_trayReady)
+            m_retryTimer.reset();
         else
-            initialize();
-    }));
+            attempt();
+    });
 }
 
 void Tray::destroy()
 {
-    m_retryTimers.clear();
-    m_trayReady = false;
+    m_retryTimer.reset();
+    setReady(false);
     if (m_icon)
         m_icon->hide();
     // The menu's own "退出" lands here while the menu is still delivering it: both go once it returns.

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -14,9 +13,9 @@ class QSystemTrayIcon;
 namespace zarvo {
 
 // The notification-area icon of the UI process with its menu ("打开主界面", "退出"). Without a tray
-// host the attempt fails and is tried again every 2 s while the process-wide retry budget lasts (each
-// try starts a timer of its own), so a panel that starts after the window still gets the icon; once the
-// budget is spent every timer stops.
+// host the attempt fails and one chain of tries follows, one every 2 s, each taking one from the
+// process-wide budget, so a panel that starts up to a minute after the window still gets the icon. The
+// chain stops at the first tick that finds the icon made, or when the budget is spent.
 class Tray : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +32,8 @@ public:
     void destroy();
     bool trayReady() const { return m_trayReady; }
     bool iconShown() const { return bool(m_icon); }
+    // Whether the user can bring the window back from the tray now: the icon is made and a host shows it.
+    bool reachable() const { return m_trayReady && m_hostAvailable(); }
 
     static int retryBudget();
     static void setRetryBudget(int budget);
@@ -40,16 +41,20 @@ public:
 signals:
     void showWindowRequested();
     void exitRequested();
+    void readyChanged();
 
 private:
+    // One attempt: a try taken from the budget, then the icon.
+    void attempt();
     void tryReconnect();
     void createIcon();
+    void setReady(bool ready);
     void onActivated(int reason);
 
     std::function<bool()> m_hostAvailable;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
-    std::vector<Timer> m_retryTimers;
+    Timer m_retryTimer;
     bool m_trayReady = false;
 };
 

@@ -1,5 +1,7 @@
 #include "back_press.h"
 
+#include "texts.h"
+
 namespace zarvo {
 
 bool BackPress::pending() const
@@ -15,7 +17,7 @@ void BackPress::press()
         return;
     }
     m_pendingUntilMs = Clock::instance().nowMs() + kWindow.count();
-    emit toastRequested(QStringLiteral("再按一次退出ZarvoDesk"), int(kWindow.count()));
+    emit toastRequested(texts::text(texts::kBackPressHint), int(kWindow.count()));
 }
 
 }  // namespace zarvo

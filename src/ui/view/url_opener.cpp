@@ -1,5 +1,7 @@
 #include "url_opener.h"
 
+#include "texts.h"
+
 #include "core/async.h"
 #include "core/log.h"
 #include "platform/native_error.h"
@@ -40,7 +42,7 @@ void UrlOpener::handleOpenUrl(const QString &address)
 
 QString UrlOpener::tipText(const QString &address)
 {
-    return QStringLiteral("请使用浏览器打开：\n") + address;
+    return texts::text(texts::kOpenInBrowser) + address;
 }
 
 }  // namespace zarvo

@@ -60,8 +60,14 @@ TEST_F(ConnectScreenTest, ReadyCopyViewerBreakLoginPasswordChangeAndRegistration
     EXPECT_TRUE(test::waitUntil([&] { return desktop->clipboard() == invitation; }))
         << desktop->clipboard().toStdString();
 
-    // A viewer in control: its line with the red 断开控制, which ends the session.
+    // A viewer in control while the 主控 tab is shown: the 被控 tab's label gets a red mark; back on it,
+    // the viewer's line with the red 断开控制, which ends the session.
+    desktop->click(at(300, 571));
     const int page = openViewer("screens=0");
+    EXPECT_TRUE(screenShows("viewer-notice", [&](const QImage &shot) {
+        return pixelsNear(shot, area(100, 560, 40, 40), QColor(0xE5, 0x39, 0x35), 30) > 20;
+    })) << diagnostics(page);
+    desktop->click(at(100, 571));
     QRect breakLink;
     ASSERT_TRUE(screenShows("connect-viewer", [&](const QImage &shot) {
         breakLink = boundsNear(shot, statusArea(), kDanger, 30);

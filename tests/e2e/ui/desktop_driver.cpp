@@ -1,5 +1,6 @@
 #include "desktop_driver.h"
 
+#include <QPainter>
 #include <QProcess>
 
 #include <X11/Xlib.h>
@@ -58,6 +59,33 @@ QRect DesktopDriver::windowOfInstance(const QString &instance) const
     return geometryOf({"search", "--classname", QLatin1Char('^') + instance + QLatin1Char('$')});
 }
 
+bool DesktopDriver::windowManagerRuns() const
+{
+    return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id"));
+}
+
+void DesktopDriver::lowerUnmanagedWindows() const
+{
+    Display *connection = XOpenDisplay(m_display.toLocal8Bit().constData());
+    if (!connection)
+        return;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) {
+        for (unsigned index = 0; index < count; ++index) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(connection, children[index], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable)
+                XLowerWindow(connection, children[index]);
+        }
+        XFree(children);
+    }
+    XSync(connection, False);
+    XCloseDisplay(connection);
+}
+
 void DesktopDriver::click(QPoint where, int button) const
 {
     xdotool({"mousemove", "--sync", QString::number(where.x()), QString::number(where.y())});
@@ -74,7 +102,7 @@ void DesktopDriver::type(const QString &text) const
     xdotool({"type", "--delay", "40", text});
 }
 
-QImage DesktopDriver::grab() const
+QImage DesktopDriver::grab(QRect region) const
 {
     Display *connection = XOpenDisplay(m_display.toLocal8Bit().constData());
     if (!connection)
@@ -82,13 +110,22 @@ QImage DesktopDriver::grab() const
     const Window root = DefaultRootWindow(connection);
     XWindowAttributes attributes{};
     XGetWindowAttributes(connection, root, &attributes);
-    XImage *shot =
-        XGetImage(connection, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    const QRect screen(0, 0, attributes.width, attributes.height);
+    region = region.isEmpty() ? screen : region.intersected(screen);
+    XImage *shot = region.isEmpty() ? nullptr
+                                    : XGetImage(connection, root, region.x(), region.y(), unsigned(region.width()),
+                                                unsigned(region.height()), AllPlanes, ZPixmap);
     QImage image;
     if (shot && shot->bits_per_pixel == 32) {
-        image = QImage(reinterpret_cast<const uchar *>(shot->data), shot->width, shot->height, shot->bytes_per_line,
-                       QImage::Format_RGB32)
-                    .copy();
+        const QImage part(reinterpret_cast<const uchar *>(shot->data), shot->width, shot->height, shot->bytes_per_line,
+                          QImage::Format_RGB32);
+        if (region == screen) {
+            image = part.copy();
+        } else {
+            image = QImage(screen.size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter(&image).drawImage(region.topLeft(), part);
+        }
     }
     if (shot)
         XDestroyImage(shot);

@@ -20,6 +20,11 @@ public:
     QString display() const { return m_display; }
     // The geometry of the first viewable window whose name is `title` (empty when there is none).
     QRect visibleWindow(const QString &title) const;
+    // Whether a window manager has announced itself on the root window (EWMH).
+    bool windowManagerRuns() const;
+    // Puts the windows no window manager manages (the scene's coloured areas) at the bottom of the
+    // stack, below the managed ones, as a desktop's background is.
+    void lowerUnmanagedWindows() const;
     // The geometry of the first window whose WM_CLASS instance name is `instance`.
     QRect windowOfInstance(const QString &instance) const;
     void click(QPoint where, int button = 1) const;
@@ -27,8 +32,9 @@ public:
     void type(const QString &text) const;
     // What the clipboard holds, read back with xclip as another program would paste it.
     QString clipboard() const;
-    // The whole screen (a null image when the display cannot be read).
-    QImage grab() const;
+    // The screen (a null image when the display cannot be read); with `region`, only that part is read
+    // (faster), the rest of the picture left black.
+    QImage grab(QRect region = {}) const;
     // Runs xdotool with `arguments` on this display; answers its output.
     QString xdotool(const QStringList &arguments) const;
 

@@ -45,14 +45,33 @@ TEST_F(SettingsScreenTest, PowerOnAndACustomSignallingServerIsCheckedSavedAndRec
     desktop->click(at(kSettingsTab.x(), kSettingsTab.y()));
     ASSERT_TRUE(screenShows("settings", [&](const QImage &shot) { return !dimmed(shot); }));
 
-    // Power-on: the switch reaches the native side's start-up type (without systemd, its refusal shows).
+    // Each dialog of the screen, closed with Esc: the log list, the statistics, the message centre
+    // (empty: 暂无消息), the API and relay servers.
+    for (const auto &[row, shot] :
+         {std::pair{0, "log-dialog"}, std::pair{1, "service-dialog"}, std::pair{2, "message-centre-empty"},
+          std::pair{6, "api-dialog"}, std::pair{10, "relay-dialog"}}) {
+        desktop->click(at(200, 50 + row * 46 + 16));
+        EXPECT_TRUE(screenShows(shot, [&](const QImage &image) { return dimmed(image); })) << shot;
+        desktop->key("Escape");
+        ASSERT_TRUE(test::waitUntil([&] { return !dimmed(desktop->grab()); })) << shot;
+    }
+
+    // Power-on: the switch reaches the native side's start-up type. Without systemd that fails: the
+    // switch goes back and a toast says so.
     const int powerBootBefore = received("handlePowerBoot");
     const QPoint powerSwitch = switchOfRow(kPowerBootRow);
+    const QImage off = switchOf(desktop->grab(), kPowerBootRow);
     desktop->click(at(powerSwitch.x(), powerSwitch.y()));
     EXPECT_TRUE(test::waitUntil([&] { return received("handlePowerBoot") == powerBootBefore + 1; })) << agentLog();
-    if (!QFileInfo::exists("/run/systemd/system"))
+    if (!QFileInfo::exists("/run/systemd/system")) {
         EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("setServiceStartupType-错误"); }))
             << agentLog();
+        EXPECT_TRUE(screenShows("power-on-refused", [&](const QImage &shot) {
+            // The toast: its dark box in the window's middle.
+            return switchOf(shot, kPowerBootRow) == off &&
+                   pixelsNear(shot, area(150, 270, 300, 60), QColor(0x4E, 0x4E, 0x4E), 12) > 3000;
+        })) << agentLog();
+    }
 
     const QPoint wssSwitch = switchOfRow(kCustomWssRow);
     desktop->click(at(wssSwitch.x(), wssSwitch.y()));

@@ -79,13 +79,13 @@ TEST_F(UiShellTest, WithATrayHostAdvertisementHomeDialogsTrayAndExitThroughTheTr
         return brightness(shot, area(530, 70, 40, 2)) < 110 && pixelsNear(shot, area(524, 50, 60, 24), kGold, 40) > 0;
     })) << agentLog();
 
-    // Home with the update dialog and the message center over it, the title bar left uncovered.
-    ASSERT_TRUE(screenShows("home-update-and-messages", [&](const QImage &shot) { return dimmed(shot); }))
-        << agentLog();
-    for (int open = 2; open > 0; --open) {
-        desktop->click(at(8, 400));
-        QTest::qWait(300);
-    }
+    // Home: the update dialog first, the title bar left uncovered; the message centre waits for it.
+    ASSERT_TRUE(screenShows("update-dialog", [&](const QImage &shot) { return dimmed(shot); })) << agentLog();
+    desktop->click(at(8, 400));
+    ASSERT_TRUE(screenShows("message-centre", [&](const QImage &shot) {
+        return dimmed(shot) && confirmButton(shot).isEmpty();  // no 立即更新 under or around it
+    })) << agentLog();
+    desktop->click(at(8, 400));
     ASSERT_TRUE(screenShows("home-banners", [&](const QImage &shot) {
         return !dimmed(shot) && pixelsNear(shot, area(0, 34, 600, 80), kBannerGold, 4) > 2000;
     })) << agentLog();
@@ -114,8 +114,19 @@ TEST_F(UiShellTest, WithATrayHostAdvertisementHomeDialogsTrayAndExitThroughTheTr
     }));
     desktop->click(at(8, 400));
 
-    // Close → the exit dialog → minimise to the tray: the window hides.
+    // The settings tab, then close → the exit dialog → minimise to the tray: the window hides.
     ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
+    desktop->click(at(500, 571));
+    EXPECT_TRUE(screenShows("home-settings", [&](const QImage &shot) { return !dimmed(shot); }));
+    // Its foot: the version row with 有新版本 (the server offers 99.0.0).
+    const QImage top = desktop->grab(window);
+    desktop->xdotool({"mousemove", "--sync", QString::number(at(300, 300).x()), QString::number(at(300, 300).y())});
+    for (int notch = 0; notch < 10; ++notch)
+        desktop->xdotool({"click", "5"});
+    EXPECT_TRUE(screenShows("home-settings-foot", [&](const QImage &shot) {
+        return shot.copy(area(0, 200, 600, 100)) != top.copy(area(0, 200, 600, 100)) &&
+               pixelsNear(shot, area(300, 40, 300, 500), kGold, 6) > 200;
+    }));
     desktop->click(at(600 - 15 - 15, 17));
     QRect confirm;
     ASSERT_TRUE(screenShows("exit-dialog", [&](const QImage &shot) {
@@ -128,7 +139,10 @@ TEST_F(UiShellTest, WithATrayHostAdvertisementHomeDialogsTrayAndExitThroughTheTr
     // Back through the tray menu's 打开主界面.
     const QPoint trayIcon = trayPanel.topLeft() + QPoint(12, 16);
     desktop->click(trayIcon, 3);
-    QTest::qWait(500);
+    EXPECT_TRUE(screenShows(
+        "tray-menu",
+        [&](const QImage &shot) { return brightness(shot, QRect(trayIcon + QPoint(4, 10), QSize(60, 30))) > 200; }, 5s,
+        QRect(trayPanel.topLeft(), QSize(300, 160))));
     desktop->key("Down");
     desktop->key("Return");
     ASSERT_TRUE(test::waitUntil([&] { return !desktop->visibleWindow(kTitle).isEmpty(); }, 10s)) << agentLog();
@@ -162,7 +176,8 @@ TEST_F(UiShellTest, WithoutATrayHostLaunchScreenHomeAndExitThroughTheDialog)
     })) << agentLog();
     EXPECT_TRUE(test::waitUntil([&] { return device->output().contains("[tray] catch"); })) << agentLog();
 
-    // Close → the exit dialog → 退出ZarvoDesk → 确定.
+    // Close → the exit dialog, which says there is no tray → 确定: minimised, never hidden. Without a
+    // window manager nothing minimises it, so it stays in view.
     ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
     desktop->click(at(600 - 15 - 15, 17));
     QRect confirm;
@@ -170,15 +185,75 @@ TEST_F(UiShellTest, WithoutATrayHostLaunchScreenHomeAndExitThroughTheDialog)
         confirm = confirmButton(shot);
         return dimmed(shot) && confirm.width() > 200;
     })) << agentLog();
-    desktop->click({confirm.left() + 40, confirm.top() - 12 - 18});
+    desktop->click(confirm.center());
+    EXPECT_TRUE(screenShows("minimised-without-window-manager", [&](const QImage &shot) { return !dimmed(shot); }))
+        << agentLog();
+    test::pumpEvents(500ms);
+    EXPECT_FALSE(desktop->visibleWindow(kTitle).isEmpty()) << agentLog();
+
+    // Close → 退出ZarvoDesk → 确定: the dialog shows that it is ending, then both processes end.
+    desktop->click(at(600 - 15 - 15, 17));
+    QImage dialog;
+    ASSERT_TRUE(screenShows("exit-dialog-exit-chosen", [&](const QImage &shot) {
+        confirm = confirmButton(shot);
+        dialog = shot;
+        return dimmed(shot) && confirm.width() > 200;
+    })) << agentLog();
+    desktop->click(exitOption(dialog, 1));
     QTest::qWait(300);
     desktop->click(confirm.center());
+    // Ending (until the process goes): the options give way to a note, the button turns the darker gold
+    // of a busy one. Only the window is read, to catch it in time.
+    QImage ending;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            ending = desktop->grab(window);
+            return dimmed(ending) && pixelsNear(ending, area(140, 100, 320, 460), QColor(0xD4, 0xA8, 0x00), 6) > 5000;
+        },
+        3s))
+        << agentLog();
+    save(ending, "exit-dialog-ending");
     ASSERT_TRUE(device->service().waitForExit(15s)) << agentLog();
     EXPECT_EQ(device->service().exitCode(), 0) << agentLog();
     EXPECT_TRUE(test::waitUntil([&] { return device->uiProcesses().isEmpty(); }));
     EXPECT_FALSE(device->output().contains("UI process ended (exit code") &&
                  !device->output().contains("UI process ended (exit code 0)"))
         << agentLog();
+}
+
+// Stock GNOME has no tray: minimising must leave the window somewhere the user can find it, and starting
+// the program again must bring it back.
+TEST_F(UiShellTest, WithAWindowManagerButNoTrayTheWindowIsMinimisedAndASecondStartBringsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, {}, true));
+    window = waitForWindow();
+    ASSERT_EQ(window.size(), QSize(600, 600)) << agentLog();
+    ASSERT_TRUE(device->waitUntilOnline()) << agentLog();
+    ASSERT_TRUE(screenShows("home-with-window-manager", [&](const QImage &shot) {
+        return pixelsNear(shot, area(0, 490, 600, 110), kGold, 6) < 100 && !dimmed(shot) &&
+               pixelsNear(shot, area(0, 0, 600, 34), Qt::white, 0) > 10000;
+    })) << agentLog();
+
+    desktop->click(at(600 - 15 - 15, 17));
+    QRect confirm;
+    ASSERT_TRUE(screenShows("exit-dialog-with-window-manager", [&](const QImage &shot) {
+        confirm = confirmButton(shot);
+        return dimmed(shot) && confirm.width() > 200;
+    })) << agentLog();
+    desktop->click(confirm.center());
+    // The window manager has it (iconic): out of view, the process on.
+    ASSERT_TRUE(test::waitUntil([&] { return desktop->visibleWindow(kTitle).isEmpty(); }, 10s)) << agentLog();
+    EXPECT_EQ(device->uiProcesses().size(), 1);
+
+    // The user starts ZarvoDesk again, as the desktop's launcher would.
+    const QString secondStart = stage.userDesktop->outputAsUser(test::AgentProcess::executable(), {});
+    EXPECT_TRUE(secondStart.contains("the running window was brought forward")) << secondStart.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !desktop->visibleWindow(kTitle).isEmpty(); }, 10s)) << agentLog();
+    window = desktop->visibleWindow(kTitle);
+    EXPECT_TRUE(screenShows("back-after-second-start", [&](const QImage &shot) {
+        return !dimmed(shot) && pixelsNear(shot, area(0, 0, 600, 34), Qt::white, 0) > 10000;
+    })) << agentLog();
+    EXPECT_EQ(device->uiProcesses().size(), 1);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ protected:
                 co_return;
             },
             .exitProcess = [this](int code) { exitCodes.append(code); },
+            .bringRunningWindowForward = [this]() -> QCoro::Task<> {
+                // What registration has done by the time the running window is asked forward.
+                windowAskedAfterRegistrations.append(int(native().callsOf("registerService").size()));
+                co_return;
+            },
         });
         test::run(startup.run());
     }
@@ -38,7 +43,7 @@ protected:
         return lines;
     }
 
-    QList<int> serverPorts, clientPorts, exitCodes;
+    QList<int> serverPorts, clientPorts, exitCodes, windowAskedAfterRegistrations;
     QList<std::optional<ProcessRole>> uiBuiltFor;
 };
 
@@ -48,6 +53,7 @@ TEST_F(StartupTest, PlainStartRegistersTheServiceAndExitsWithoutAWindow)
     EXPECT_EQ(exitCodes, QList<int>{0});
     EXPECT_TRUE(uiBuiltFor.isEmpty());
     EXPECT_EQ(native().callsOf("registerService").size(), 1);
+    EXPECT_EQ(windowAskedAfterRegistrations, QList<int>{0});  // the running window first, then registration
     const QString log = fileLines().join('\n');
     for (const char *line : {"====main=====", "registerService START", "registerService OKK", "kReleaseMode exit"})
         EXPECT_TRUE(log.contains(line)) << line;
@@ -60,6 +66,7 @@ TEST_F(StartupTest, UiRoleConnectsTheBridgeClientAndBuildsTheWindow)
     EXPECT_EQ(clientPorts, QList<int>{4001});
     EXPECT_TRUE(serverPorts.isEmpty());
     EXPECT_EQ(uiBuiltFor, (QList<std::optional<ProcessRole>>{ProcessRole::Ui}));
+    EXPECT_TRUE(windowAskedAfterRegistrations.isEmpty());  // the window is this process's own
     EXPECT_TRUE(memoryLog().contains("webSocketClientConnect OKK"));
     EXPECT_EQ(Controller::instance().args.get(), (QVariantMap{{"hide", "1"}, {"wsPort", "4001"}}));
 }

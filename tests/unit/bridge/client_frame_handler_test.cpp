@@ -38,6 +38,9 @@ TEST_F(ClientFrameHandlerTest, EachMessageSetsItsStoreField)
     const QString toast = dumpCompact(Json{{"str", "hello"}, {"duration", 2000}, {"id", "abcdefgh"}});
     handle(makeBridgeFrame("showCustomToast", toast, true));
     EXPECT_EQ(store().toastText.get(), toast);  // the nested text itself, not the toast's words
+    const QString powerBoot = dumpCompact(Json{{"value", true}, {"ok", false}, {"id", "k3J9xQ2a"}});
+    handle(makeBridgeFrame("powerBootResult", powerBoot));
+    EXPECT_EQ(store().powerBootResult.get(), powerBoot);
     EXPECT_FALSE(logged("webSocketClientConnect catch"));
 }
 

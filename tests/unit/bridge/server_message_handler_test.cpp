@@ -116,7 +116,7 @@ TEST_F(ServerMessageHandlerTest, AnAccountIsStoredWithTheUserWhoseUiHandedItOver
     EXPECT_EQ(triggered, (QList<std::pair<QString, qint64>>{{"AAAA0001", 1001}, {"BBBB0002", 1002}}));
 }
 
-TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFails)
+TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFailsAndTheUiIsToldUnderItsId)
 {
     native().answer("setServiceStartupType", FakePlatform::Failure{"access denied"});
     handle(frame("handlePowerBoot", Json{{"value", false}}));
@@ -124,6 +124,15 @@ TEST_F(ServerMessageHandlerTest, PowerBootIsStoredEvenWhenTheNativeSideFails)
     ASSERT_TRUE(test::waitUntil([&] { return consoleHas("setServiceStartupType-错误: 'access denied'"); }));
     EXPECT_EQ(native().callsOf("setServiceStartupType").first().arguments.value("flag"), "false");
     EXPECT_FALSE(logged("webSocketHandler catch"));
+    EXPECT_TRUE(test::waitUntil([] {
+        return loggedContaining(R"("type":"powerBootResult","data":"{\"value\":false,\"ok\":false,\"id\":\"\"}")");
+    }));
+
+    native().answer("setServiceStartupType", QVariant());
+    handle(frame("handlePowerBoot", Json{{"value", true}, {"id", "k3J9xQ2a"}}));
+    EXPECT_TRUE(store().powerBoot.get());
+    EXPECT_TRUE(test::waitUntil(
+        [] { return loggedContaining(R"("data":"{\"value\":true,\"ok\":true,\"id\":\"k3J9xQ2a\"}")"); }));
 }
 
 // The addresses a UI may send are the ones zarvodeskctl takes: a refused one is logged with why (never

@@ -123,5 +123,72 @@ TEST_F(DialogSceneTest, TheSettingsDialogsShowTheStoreAndTheRelayCredentialStart
     }
 }
 
+TEST_F(DialogSceneTest, OnlyTheTopDialogShowsAndTheOneBelowComesBackWhole)
+{
+    Controller::instance().globalMsgList.set({});
+    shell.showCustomDialog("MsgCenter");
+    ASSERT_TRUE(test::waitUntil([&] { return shownAt(item("noMessages")); }));  // 暂无消息
+    const int tip = shell.showCustomDialog("Modal", {{"message", "请使用浏览器打开：\nftp://x"}});
+    ASSERT_TRUE(test::waitUntil([&] { return shownAt(item("tipText")); }));
+    EXPECT_FALSE(item("dialog_MsgCenter")->isVisible());
+    EXPECT_TRUE(item("dialog_Modal")->isVisible());
+
+    shell.dialogs()->remove(tip);
+    ASSERT_TRUE(test::waitUntil([&] { return item("dialog_MsgCenter") && item("dialog_MsgCenter")->isVisible(); }));
+    EXPECT_TRUE(item("dialog_MsgCenter")->hasActiveFocus());
+    Controller::instance().globalMsgList.set({QVariantMap{{"show_date", "2026-12-14"}, {"content", "<p>欢迎</p>"}}});
+    EXPECT_TRUE(test::waitUntil([&] { return item("message") && !shownAt(item("noMessages")); }));
+}
+
+TEST_F(DialogSceneTest, AnAdvertisementWithoutALinkOpensNoTip)
+{
+    shell.setWindowShown(true);
+    shell.openAd({{"id", 12}, {"field_b", "ad-home"}, {"field_f", "browser"}, {"field_g", ""}}, false);
+    shell.openAd({{"id", 11}, {"field_b", "ad-fullscreen"}, {"field_f", "browser"}}, true);
+    EXPECT_TRUE(shell.dialogs()->kinds().isEmpty());
+    // One that cannot be opened still gets its tip, so the empty ones above were not merely late.
+    shell.openAd({{"id", 13}, {"field_b", "ad-home"}, {"field_f", "browser"}, {"field_g", "ftp://files.example/a"}},
+                 false);
+    EXPECT_EQ(shell.dialogs()->kinds(), QStringList{"Modal"});
+}
+
+TEST_F(DialogSceneTest, TheExitDialogSaysWhatMinimisingDoesAndShowsThatItIsEnding)
+{
+    shell.exitFlow()->onWindowClose();  // no tray in this process
+    ASSERT_TRUE(test::waitUntil([&] { return shownAt(item("noTrayNote")); }));
+    EXPECT_EQ(item("exitOption0")->property("modelData").toString(), "最小化窗口");
+    EXPECT_EQ(item("exitOption1")->property("modelData").toString(), "退出ZarvoDesk");
+    EXPECT_FALSE(shownAt(item("exitingNote")));
+
+    shell.exitFlow()->confirm(ExitFlow::Exit);
+    ASSERT_TRUE(test::waitUntil([&] { return shownAt(item("exitingNote")); }));
+    EXPECT_FALSE(shownAt(item("exitOption0")));
+    EXPECT_FALSE(shownAt(item("noTrayNote")));
+    EXPECT_FALSE(shownAt(item("panelClose")));  // it cannot be dismissed any more
+    EXPECT_TRUE(item("exitConfirm")->property("busy").toBool());
+    EXPECT_EQ(items("exitingNote")[0]->childItems().size(), 2);  // the dots and "正在退出 ZarvoDesk…"
+    click({10, 300});
+    QTest::qWait(50);
+    EXPECT_TRUE(shell.exitFlow()->dialogOpen());
+}
+
+TEST_F(DialogSceneTest, TheLogListShowsEachLineAsPlainReadableText)
+{
+    Controller::instance().logList.set(
+        {R"([2026-12-16 10:00:00]: webSocketClientConnect message:{"type":"updateSocketStatus","data":"{\"socketStatus\":\"connected\"}"})",
+         "[2026-12-16 10:00:01]: <b>not bold</b> & <i>kept</i>"});
+    shell.showCustomDialog("LogModal");
+    ASSERT_TRUE(test::waitUntil([&] { return items("logLine").size() == 2; }));
+    const QList<QQuickItem *> lines = items("logLine");
+    EXPECT_EQ(
+        lines[0]->property("text").toString(),
+        R"([2026-12-16 10:00:00]: webSocketClientConnect message:{"type":"updateSocketStatus","data":{"socketStatus":"connected"}})");
+    EXPECT_EQ(lines[1]->property("text").toString(), "[2026-12-16 10:00:01]: <b>not bold</b> & <i>kept</i>");
+    for (QQuickItem *line : lines) {
+        EXPECT_EQ(line->property("textFormat").toInt(), 0);  // Text.PlainText: never taken for markup
+        EXPECT_EQ(line->property("wrapMode").toInt(), 4);    // Text.Wrap: at word boundaries where there are any
+    }
+}
+
 }  // namespace
 }  // namespace zarvo

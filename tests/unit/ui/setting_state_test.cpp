@@ -8,6 +8,8 @@
 #include "view/dialog_layer.h"
 #include "wait.h"
 
+#include <QRegularExpression>
+
 namespace zarvo {
 namespace {
 
@@ -68,7 +70,7 @@ TEST_F(SettingStateTest, EveryChangeOfTheBridgeSendsTheFourSavedSettingsAgain)
     EXPECT_EQ(store.customTurnServer.value("credential"), "s3cret");
 }
 
-TEST_F(SettingStateTest, AMalformedAddressIsRefusedWithTheSharedReasonAndNothingIsSaved)
+TEST_F(SettingStateTest, AMalformedAddressIsRefusedWithAReasonInChineseAndNothingIsSaved)
 {
     settings.setCustomSwitch(SettingState::Api, true);
     EXPECT_EQ(takeSent(), QStringList{R"(updateUseCustomApiSwitched {"value":true})"});
@@ -76,11 +78,27 @@ TEST_F(SettingStateTest, AMalformedAddressIsRefusedWithTheSharedReasonAndNothing
     EXPECT_TRUE(store.customApiServer.value("open").toBool());
     EXPECT_TRUE(test::waitUntil([] { return Preferences::instance().read(CacheKey::useCustomApi) == "true"; }));
 
+    // The shared check decides; the reason is the window's own, with an example.
+    const QString apiReason = "api服务器地址无效：请填写以 http:// 或 https:// 开头、带主机名的完整地址，例如 "
+                              "https://api.example.com（不含用户名、密码、查询参数或 # 片段）";
     for (const QString address : {"", "ftp://api.example", "https://user:pw@api.example"}) {
-        EXPECT_EQ(settings.confirmAddress(1, SettingState::Api, address),
-                  customServerUrlProblem(address, customApiServerKind()).value_or("accepted"))
-            << address.toStdString();
+        ASSERT_TRUE(customServerUrlProblem(address, customApiServerKind())) << address.toStdString();
+        EXPECT_EQ(settings.confirmAddress(1, SettingState::Api, address), apiReason) << address.toStdString();
     }
+    EXPECT_TRUE(settings.confirmAddress(1, SettingState::Wss, "ftp://signal.example").startsWith("wss服务器地址无效"));
+    store.useCustomTurn.set(true);
+    const struct {
+        const char *urls;
+        QString reason;
+    } relays[] = {
+        {"", "请填写中继服务器地址，例如 turn:host:3478"},
+        {"http://relay.example", "第1个中继服务器地址无效：请填写以 turn:、turns: 或 stun: 开头、带主机名的地址，例如 "
+                                 "turn:host:3478"},
+        {"turn:relay.example:3478, turn:", "第2个中继服务器地址无效：请填写以 turn:、turns: 或 stun: 开头、带主机名的"
+                                           "地址，例如 turn:host:3478"}};
+    for (const auto &relay : relays)
+        EXPECT_EQ(settings.confirmRelay(3, relay.urls, "", ""), relay.reason) << relay.urls;
+    store.useCustomTurn.set(false);
     EXPECT_EQ(dialogs.kinds(), QStringList{"ApiServerModal"});
     EXPECT_EQ(Preferences::instance().read(CacheKey::api), std::nullopt);
 
@@ -123,7 +141,12 @@ TEST_F(SettingStateTest, PowerOnIsSavedBeforeItIsSentAndClearingTheCacheKeepsEve
 {
     test::run(settings.powerBootChanged(true));
     EXPECT_EQ(Preferences::instance().read(CacheKey::powerBoot), "true");
-    EXPECT_EQ(takeSent(), QStringList{R"(handlePowerBoot {"value":true})"});
+    const QStringList powerBoot = takeSent();
+    ASSERT_EQ(powerBoot.size(), 1);
+    EXPECT_TRUE(QRegularExpression(R"(^handlePowerBoot \{"value":true,"id":"[0-9A-Za-z]{8}"\}$)")
+                    .match(powerBoot[0])
+                    .hasMatch())
+        << powerBoot[0].toStdString();
 
     save(CacheKey::todaylock, "2026-12-16");
     save(CacheKey::deskUserUuid, "A1B2C3D4");
@@ -135,6 +158,46 @@ TEST_F(SettingStateTest, PowerOnIsSavedBeforeItIsSentAndClearingTheCacheKeepsEve
     EXPECT_EQ(Preferences::instance().read(CacheKey::deskUserUuid), "A1B2C3D4");
     EXPECT_EQ(Preferences::instance().read(CacheKey::powerBoot), "true");
     EXPECT_EQ(toasts, QStringList{"清除成功！"});
+}
+
+TEST_F(SettingStateTest, APowerOnChangeTheServiceCouldNotApplyGoesBackWithAToast)
+{
+    settings.init();
+    takeSent();
+    QStringList toasts;
+    QObject::connect(&settings, &SettingState::toastRequested,
+                     [&toasts](const QString &text, int) { toasts.append(text); });
+    const auto idSent = [this] {
+        const QStringList frames = takeSent();
+        return frames.isEmpty() ? QString() : frames.last().section(R"("id":")", 1).section('"', 0, 0);
+    };
+    const auto answer = [this](bool value, bool ok, const QString &id) {
+        store.powerBootResult.set(dumpCompact(Json{{"value", value}, {"ok", ok}, {"id", id.toStdString()}}));
+    };
+
+    // An answer to something else (the start's own send, an older change) changes nothing.
+    test::run(settings.powerBootChanged(true));
+    const QString id = idSent();
+    ASSERT_EQ(id.size(), 8);
+    answer(true, false, "");
+    answer(true, false, "older123");
+    store.powerBootResult.set("not json");
+    EXPECT_TRUE(store.powerBoot.get());
+    EXPECT_TRUE(toasts.isEmpty());
+
+    answer(true, false, id);
+    EXPECT_FALSE(store.powerBoot.get());
+    EXPECT_EQ(toasts, QStringList{"开机自启设置失败，已恢复原来的设置"});
+    EXPECT_TRUE(test::waitUntil([] { return Preferences::instance().read(CacheKey::powerBoot) == "false"; }));
+    EXPECT_TRUE(takeSent().isEmpty());  // nothing is sent again: the service keeps what it has
+    answer(true, false, id);            // the same answer twice goes back once
+    EXPECT_EQ(toasts.size(), 1);
+
+    // Applied: the switch stays.
+    test::run(settings.powerBootChanged(true));
+    answer(true, true, idSent());
+    EXPECT_TRUE(store.powerBoot.get());
+    EXPECT_EQ(toasts.size(), 1);
 }
 
 }  // namespace

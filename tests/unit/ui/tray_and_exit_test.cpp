@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <optional>
+
 namespace zarvo {
 namespace {
 
@@ -38,37 +40,48 @@ TEST_F(TrayTest, AWorkingTrayLogsOneRetryLineAndItsTimerStopsAtTheFirstTick)
     EXPECT_EQ(logLines("[tray] tryReconnect"), 1);
 }
 
-TEST_F(TrayTest, WithoutAHostItRetriesEveryTwoSecondsUntilTheBudgetIsSpentOrAHostComes)
+TEST_F(TrayTest, WithoutAHostOneChainTriesEveryTwoSecondsForAMinuteAndAHostThatComesLateGetsTheIcon)
 {
+    // The full budget without a host: one try every 2 s, never more timers than one, so the tries last
+    // the minute the budget is meant for.
+    Tray lonely([] { return false; });
+    lonely.initialize();
+    EXPECT_FALSE(lonely.trayReady());
+    for (int second = 2; second <= 20; second += 2) {
+        advance(2s);
+        EXPECT_EQ(logLines("[tray] tryReconnect 剩余次数: "), second / 2 + 1) << second << " s";
+        EXPECT_EQ(clock().pendingCalls(), 1) << second << " s";
+    }
+    advance(40s);
+    EXPECT_EQ(logLines("[tray] tryReconnect 剩余次数: "), Tray::kRetryBudget);
+    EXPECT_EQ(logLines("[tray] tryReconnect 重连次数已用完"), 1);
+    EXPECT_EQ(clock().pendingCalls(), 0);
+    advance(1min);
+    EXPECT_EQ(logLines("[tray] catch"), Tray::kRetryBudget + 1);
+
+    // A panel that starts 50 s after the window: its icon comes at the next tick and the chain stops.
+    Tray::setRetryBudget(Tray::kRetryBudget);
     bool host = false;
-    Tray::setRetryBudget(3);
-    Tray tray([&host] { return host; });
-    tray.initialize();
-    EXPECT_FALSE(tray.trayReady());
-    EXPECT_EQ(logLines("[tray] catch"), 1);
-    advance(2s);
-    EXPECT_EQ(logLines("[tray] tryReconnect 剩余次数: "), 2);
+    Tray late([&host] { return host; });
+    QSignalSpy ready(&late, &Tray::readyChanged);
+    late.initialize();
+    advance(50s);
     host = true;
-    advance(2s);  // both timers tick: the first attempt succeeds, the second timer sees it ready
-    EXPECT_TRUE(tray.trayReady());
+    advance(2s);
+    EXPECT_TRUE(late.trayReady());
+    EXPECT_TRUE(late.reachable());
+    EXPECT_EQ(ready.count(), 1);
     advance(2s);
     EXPECT_EQ(clock().pendingCalls(), 0);
     EXPECT_EQ(logLines("[tray] initSystemTray OK"), 1);
+    host = false;  // the panel went away: the icon is no way back any more
+    EXPECT_FALSE(late.reachable());
 
     Tray::setRetryBudget(0);
     Tray spent([] { return false; });
     spent.initialize();
-    EXPECT_EQ(logLines("[tray] tryReconnect 重连次数已用完"), 1);
+    EXPECT_EQ(logLines("[tray] tryReconnect 重连次数已用完"), 2);
     EXPECT_EQ(clock().pendingCalls(), 0);
-
-    // A host that never comes: the tries end with the budget, no timer is left ticking.
-    Tray::setRetryBudget(5);
-    const int failedBefore = logLines("[tray] catch");
-    Tray lonely([] { return false; });
-    lonely.initialize();
-    advance(1min);
-    EXPECT_EQ(clock().pendingCalls(), 0);
-    EXPECT_LE(logLines("[tray] catch") - failedBefore, 5);
 }
 
 class ExitFlowTest : public test::AgentTest {
@@ -89,18 +102,54 @@ TEST_F(ExitFlowTest, ASecondCloseRequestOpensNothingNew)
     EXPECT_EQ(opened.count(), 3);
 }
 
-TEST_F(ExitFlowTest, MinimisingHidesTheWindow200MsAfterTheDialogClosesAndTellsNoOne)
+TEST_F(ExitFlowTest, MinimisingHidesTheWindowOnlyWhileTheTrayCanBringItBackAndTellsNoOne)
 {
-    QSignalSpy hides(&flow, &ExitFlow::hideWindowRequested);
-    flow.onWindowClose();
-    flow.confirm(ExitFlow::MinimiseToTray);
-    EXPECT_FALSE(flow.dialogOpen());
-    advance(199ms);
-    EXPECT_EQ(hides.count(), 0);
-    advance(1ms);
-    EXPECT_EQ(hides.count(), 1);
+    // Without a tray icon a hidden window would be lost for good: the window manager minimises it.
+    struct Case {
+        const char *desktop;
+        std::optional<bool> host;  // no tray at all, or a tray whose host is there or not
+        bool hidden;
+    };
+    for (const Case &test : {Case{"no tray", std::nullopt, false}, Case{"tray without a host", false, false},
+                             Case{"tray with a host", true, true}}) {
+        bool host = test.host.value_or(false);
+        Tray tray([&host] { return host; });
+        if (test.host) {
+            tray.initialize();
+            flow.setTray(&tray);
+        }
+        QSignalSpy hides(&flow, &ExitFlow::hideWindowRequested);
+        QSignalSpy minimises(&flow, &ExitFlow::minimiseWindowRequested);
+        flow.onWindowClose();
+        EXPECT_EQ(flow.trayReachable(), test.hidden) << test.desktop;
+        flow.confirm(ExitFlow::MinimiseToTray);
+        EXPECT_FALSE(flow.dialogOpen()) << test.desktop;
+        advance(199ms);
+        EXPECT_EQ(hides.count() + minimises.count(), 0) << test.desktop;
+        advance(1ms);
+        EXPECT_EQ(hides.count(), test.hidden ? 1 : 0) << test.desktop;
+        EXPECT_EQ(minimises.count(), test.hidden ? 0 : 1) << test.desktop;
+        flow.setTray(nullptr);
+    }
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(Controller::instance().exitTrigger.get(), "");
+}
+
+TEST_F(ExitFlowTest, APanelThatGoesAwayAfterTheIconWasMadeMakesTheNextMinimiseAWindowManagerOne)
+{
+    bool host = true;
+    Tray tray([&host] { return host; });
+    tray.initialize();
+    flow.setTray(&tray);
+    EXPECT_TRUE(flow.trayReachable());
+    host = false;
+    QSignalSpy minimises(&flow, &ExitFlow::minimiseWindowRequested);
+    flow.onWindowClose();
+    EXPECT_FALSE(flow.trayReachable());
+    flow.confirm(ExitFlow::MinimiseToTray);
+    advance(200ms);
+    EXPECT_EQ(minimises.count(), 1);
+    flow.setTray(nullptr);
 }
 
 TEST_F(ExitFlowTest, ExitRemovesTheTrayTellsTheServiceAndTriggersTheExit500MsLater)
@@ -109,7 +158,10 @@ TEST_F(ExitFlowTest, ExitRemovesTheTrayTellsTheServiceAndTriggersTheExit500MsLat
     tray.initialize();
     flow.setTray(&tray);
     flow.onWindowClose();
+    QSignalSpy ending(&flow, &ExitFlow::exitingChanged);
     flow.confirm(ExitFlow::Exit);
+    EXPECT_TRUE(flow.exiting());  // the dialog shows that it is ending
+    EXPECT_EQ(ending.count(), 1);
     EXPECT_FALSE(tray.iconShown());
     ASSERT_EQ(sent.size(), 1);
     const BridgeMessage frame = parseBridgeMessage(sent[0]);

@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import ZarvoDesk
 
 // A 20 x 20 cross of two black bars.
 Item {
@@ -8,10 +10,13 @@ Item {
     height: 20
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: "关闭"
+    Accessible.name: Texts.close
     Accessible.onPressAction: icon.clicked()
     Keys.onReturnPressed: icon.clicked()
     Keys.onSpacePressed: icon.clicked()
+    ToolTip.visible: area.containsMouse
+    ToolTip.delay: 500
+    ToolTip.text: Texts.close
 
     Repeater {
         model: [45, -45]
@@ -23,8 +28,13 @@ Item {
             color: "black"
         }
     }
+    FocusRing {
+        radius: 4
+    }
     MouseArea {
+        id: area
         anchors.fill: parent
+        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: icon.clicked()
     }

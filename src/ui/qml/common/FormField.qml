@@ -43,7 +43,7 @@ Column {
             visible: formField.secret
             anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
             icon: formField.revealed ? "view_on" : "view_off"
-            name: formField.revealed ? "隐藏" + formField.label : "显示" + formField.label
+            name: (formField.revealed ? Texts.hide : Texts.show) + formField.label
             onClicked: formField.revealed = !formField.revealed
         }
     }

@@ -5,6 +5,7 @@ Item {
     id: dot
     property Component normal
     property Component hovered
+    readonly property bool containsMouse: area.containsMouse
     signal clicked()
     implicitWidth: shown.implicitWidth
     implicitHeight: shown.implicitHeight

@@ -8,6 +8,8 @@ import ZarvoDesk
 FocusScope {
     id: panel
     property string title
+    // Shown in the title's place when given (the account dialog's tabs).
+    property Component header: null
     property real maxContentHeight: 200
     property bool dismissable: true
     // The control that takes the keyboard when the dialog opens.
@@ -50,6 +52,7 @@ FocusScope {
                 height: 24
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    visible: panel.header === null
                     text: panel.title
                     color: Theme.text
                     font.pixelSize: Theme.title
@@ -62,6 +65,11 @@ FocusScope {
                     visible: panel.dismissable
                     scale: 0.8
                     onClicked: panel.closeRequested()
+                }
+                // After the close icon: the keyboard reaches the header just before the content.
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: panel.header
                 }
             }
             ScrollView {

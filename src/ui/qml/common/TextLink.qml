@@ -8,7 +8,6 @@ Text {
     color: Theme.link
     font.pixelSize: Theme.body
     font.family: Theme.fontFamily
-    font.underline: activeFocus
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: text
@@ -17,6 +16,9 @@ Text {
     Keys.onEnterPressed: link.clicked()
     Keys.onSpacePressed: link.clicked()
 
+    FocusRing {
+        radius: 4
+    }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

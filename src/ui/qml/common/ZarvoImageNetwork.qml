@@ -15,13 +15,13 @@ Item {
         cache: true
         onStatusChanged: {
             if (status === Image.Error)
-                console.log("图片加载失败: " + picture.url)
+                console.log(Texts.imageFailed + ": " + picture.url)
         }
     }
     Text {
         anchors.centerIn: parent
         visible: image.status === Image.Error || picture.url === ""
-        text: "图片加载失败"
+        text: Texts.imageFailed
         color: Theme.primary
         font.pixelSize: 14
         font.family: Theme.fontFamily

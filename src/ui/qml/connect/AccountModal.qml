@@ -8,7 +8,9 @@ Panel {
     property var props: ({})
     property int dialogId: 0
     property int mode: AccountDialogs.Login
-    title: mode === AccountDialogs.Login ? "登录" : "注册"
+    // The tabs stand in the title's place: the mode is named once.
+    title: mode === AccountDialogs.Login ? Texts.login : Texts.register
+    header: tabs
     maxContentHeight: 320
     initialFocus: code.input
     onCloseRequested: Shell.account.accountClosed()
@@ -17,12 +19,14 @@ Panel {
         Shell.account.submitAccount(dialogId, mode, code.text, password.text)
     }
 
-    Row {
+    Component {
+        id: tabs
+        Row {
         spacing: 16
         Repeater {
             model: [
-                { label: "登录", mode: AccountDialogs.Login },
-                { label: "注册", mode: AccountDialogs.Register }
+                { label: Texts.login, mode: AccountDialogs.Login },
+                { label: Texts.register, mode: AccountDialogs.Register }
             ]
             TextLink {
                 objectName: modelData.mode === AccountDialogs.Login ? "loginTab" : "registerTab"
@@ -38,20 +42,21 @@ Panel {
                 }
             }
         }
+        }
     }
     FormField {
         id: code
         objectName: "deviceCode"
-        label: "设备码"
-        placeholder: "请输入8位设备码"
+        label: Texts.deviceCode
+        placeholder: Texts.deviceCodeHint
         maximumLength: 8
         onAccepted: modal.submit()
     }
     FormField {
         id: password
         objectName: "password"
-        label: "连接密码"
-        placeholder: "请输入8位连接密码"
+        label: Texts.password
+        placeholder: Texts.passwordHint
         maximumLength: 8
         secret: true
         onAccepted: modal.submit()
@@ -59,7 +64,7 @@ Panel {
     footer: PrimaryButton {
         objectName: "accountSubmit"
         width: parent.width
-        text: "确定"
+        text: Texts.confirm
         onClicked: modal.submit()
     }
 }

@@ -48,7 +48,7 @@ Rectangle {
         Text {
             height: 24
             verticalAlignment: Text.AlignVCenter
-            text: "允许远程本机"
+            text: Texts.allowRemote
             color: Theme.text
             font.pixelSize: Theme.title
             font.bold: true
@@ -59,14 +59,14 @@ Rectangle {
             height: 20
             spacing: 4
             Label {
-                text: "本机设备码"
+                text: Texts.deviceCodeLabel
             }
             Text {
                 objectName: "verifyFailed"
                 height: 20
                 verticalAlignment: Text.AlignVCenter
                 visible: Controller.verifyAccountErr
-                text: "（验证失败，请重新登陆！）"
+                text: Texts.verifyFailed
                 color: Theme.danger
                 font.pixelSize: Theme.body
                 font.family: Theme.fontFamily
@@ -79,7 +79,7 @@ Rectangle {
                 objectName: "deviceCodeText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: Controller.deskUserUuid
-                Accessible.name: "本机设备码"
+                Accessible.name: Texts.deviceCodeLabel
             }
             Row {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
@@ -88,27 +88,27 @@ Rectangle {
                     objectName: "copyInvitation"
                     visible: card.hasAccount
                     icon: "copy"
-                    name: "复制邀请"
+                    name: Texts.copyInvitation
                     onClicked: Shell.connectActions.copyInvitation()
                 }
                 IconButton {
                     objectName: "editAccount"
                     visible: card.hasAccount
                     icon: "edit"
-                    name: "更换设备码"
+                    name: Texts.changeAccount
                     onClicked: Shell.showCustomDialog("AccountModal")
                 }
                 TextLink {
                     objectName: "loginLink"
                     visible: !card.hasAccount
-                    text: "登录"
+                    text: Texts.login
                     onClicked: Shell.showCustomDialog("AccountModal")
                 }
             }
         }
         Divider {}
         Label {
-            text: "本机连接密码"
+            text: Texts.passwordLabel
         }
         Item {
             width: parent.width
@@ -117,7 +117,7 @@ Rectangle {
                 objectName: "passwordText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.showPassword ? Controller.deskUserPassword : "******"
-                Accessible.name: "本机连接密码"
+                Accessible.name: Texts.passwordLabel
             }
             Row {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
@@ -125,14 +125,14 @@ Rectangle {
                 IconButton {
                     objectName: "passwordEye"
                     icon: card.showPassword ? "view_on" : "view_off"
-                    name: card.showPassword ? "隐藏连接密码" : "显示连接密码"
+                    name: card.showPassword ? Texts.hidePassword : Texts.showPassword
                     onClicked: card.showPasswordToggled()
                 }
                 IconButton {
                     objectName: "editPassword"
                     visible: card.hasAccount
                     icon: "edit"
-                    name: "修改连接密码"
+                    name: Texts.changePassword
                     onClicked: Shell.showCustomDialog("EditPwdModal")
                 }
             }

@@ -25,8 +25,8 @@ Column {
         }
         Text {
             objectName: "statusText"
-            text: status.connected ? "已准备好连接"
-                                   : Controller.socketStatus === "reconnecting" ? "重新连接..." : "正在连接..."
+            text: status.connected ? Texts.ready
+                                   : Controller.socketStatus === "reconnecting" ? Texts.reconnecting : Texts.connecting
             color: Theme.text
             font.pixelSize: Theme.body
             font.family: Theme.fontFamily
@@ -40,16 +40,16 @@ Column {
             readonly property string viewer: String((Controller.showRtcMap[modelData] || {}).remoteDeskUserUuid || "")
             spacing: 4
             Text {
-                text: "正在被：" + viewer + "控制，"
+                text: Texts.controlledBy + viewer + Texts.controlledByEnd
                 color: Theme.text
                 font.pixelSize: Theme.body
                 font.family: Theme.fontFamily
             }
             TextLink {
                 objectName: "breakRemote"
-                text: "断开控制"
+                text: Texts.breakRemote
                 color: Theme.danger
-                Accessible.name: "断开控制 " + viewer
+                Accessible.name: Texts.breakRemote + " " + viewer
                 onClicked: Shell.connectActions.breakRemote(modelData, viewer)
             }
         }

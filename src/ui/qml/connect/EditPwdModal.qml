@@ -8,7 +8,7 @@ Panel {
     id: modal
     property var props: ({})
     property int dialogId: 0
-    title: "修改连接密码"
+    title: Texts.changePassword
     maxContentHeight: 320
     initialFocus: password.input
 
@@ -19,8 +19,8 @@ Panel {
     // The device code may be edited, but the store's code is the one changed.
     FormField {
         objectName: "editCode"
-        label: "设备码"
-        placeholder: "请输入8位设备码"
+        label: Texts.deviceCode
+        placeholder: Texts.deviceCodeHint
         maximumLength: 8
         Component.onCompleted: text = Controller.deskUserUuid
         onAccepted: modal.submit()
@@ -28,8 +28,8 @@ Panel {
     FormField {
         id: password
         objectName: "newPassword"
-        label: "连接密码"
-        placeholder: "请输入8位连接密码"
+        label: Texts.password
+        placeholder: Texts.passwordHint
         maximumLength: 8
         secret: true
         Component.onCompleted: text = Controller.deskUserPassword
@@ -38,7 +38,7 @@ Panel {
     footer: PrimaryButton {
         objectName: "passwordSubmit"
         width: parent.width
-        text: "确定"
+        text: Texts.confirm
         onClicked: modal.submit()
     }
 }

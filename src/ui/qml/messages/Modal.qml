@@ -4,7 +4,7 @@ import ZarvoDesk
 // The tip dialog: a message the user can select and copy.
 Panel {
     property var props: ({})
-    title: "提示"
+    title: Texts.tip
     maxContentHeight: 240
     TextEdit {
         objectName: "tipText"

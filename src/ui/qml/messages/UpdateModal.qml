@@ -6,7 +6,7 @@ import ZarvoDesk.Shell
 // The update dialog; with a forced update it cannot be dismissed.
 Panel {
     property var props: ({})
-    title: "版本更新"
+    title: Texts.updateTitle
     maxContentHeight: 180
     dismissable: Shell.updateDismissable
     SmallTag {
@@ -27,7 +27,7 @@ Panel {
     footer: PrimaryButton {
         objectName: "updateNow"
         width: parent.width
-        text: "立即更新"
+        text: Texts.updateNow
         onClicked: Shell.handleOpenUrl(Shell.updateAddress())
     }
 }

@@ -13,22 +13,15 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 240
             height: 48
-            text: "使用浏览器发起远程"
+            text: Texts.openWebsite
             onClicked: Shell.handleOpenUrl(Shell.website)
         }
-        Text {
+        TextLink {
             objectName: "tutorialLink"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "使用教程"
-            color: Theme.link
+            text: Texts.tutorial
             font.underline: true
-            font.pixelSize: Theme.body
-            font.family: Theme.fontFamily
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: Shell.showCustomDialog("Tutorial")
-            }
+            onClicked: Shell.showCustomDialog("Tutorial")
         }
     }
 }

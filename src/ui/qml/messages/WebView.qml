@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtWebEngine
 import ZarvoDesk
 import ZarvoDesk.Shell
@@ -24,9 +25,16 @@ Rectangle {
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             source: "qrc:/ZarvoDesk/assets/images/back.svg"
             sourceSize: Qt.size(22, 22)
+            Accessible.role: Accessible.Button
+            Accessible.name: Texts.back
+            ToolTip.visible: backArea.containsMouse
+            ToolTip.delay: 500
+            ToolTip.text: Texts.back
             MouseArea {
+                id: backArea
                 anchors.fill: parent
                 anchors.margins: -6
+                hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: Shell.closeWebView()
             }
@@ -45,9 +53,16 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             source: "qrc:/ZarvoDesk/assets/images/refresh.svg"
             sourceSize: Qt.size(22, 22)
+            Accessible.role: Accessible.Button
+            Accessible.name: Texts.reload
+            ToolTip.visible: reloadArea.containsMouse
+            ToolTip.delay: 500
+            ToolTip.text: Texts.reload
             MouseArea {
+                id: reloadArea
                 anchors.fill: parent
                 anchors.margins: -6
+                hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: view.reload()
             }

@@ -22,102 +22,117 @@ Item {
 
             SettingRow {
                 objectName: "logRow"
-                label: "日志记录"
+                label: Texts.logs
                 onClicked: Shell.showCustomDialog("LogModal")
             }
             SettingRow {
                 objectName: "serviceRow"
-                label: "服务统计"
+                label: Texts.serviceStats
                 onClicked: Shell.showCustomDialog("ServiceModal")
             }
             SettingRow {
                 objectName: "messageRow"
-                label: "消息中心"
-                value: Controller.globalMsgList.length + "条消息"
+                label: Texts.messageCenter
+                value: Controller.globalMsgList.length + Texts.messageCount
                 onClicked: Shell.showCustomDialog("MsgCenter")
             }
             SettingRow {
                 objectName: "faqRow"
-                label: "问题反馈"
-                value: "点击跳转"
+                label: Texts.feedback
+                value: Texts.clickToOpen
                 onClicked: Shell.handleOpenUrl(Shell.website + "/#/faq")
             }
             SettingRow {
                 objectName: "powerBootRow"
-                label: "开机自启（无人值守）"
+                label: Texts.powerBoot
                 hasSwitch: true
                 checked: Controller.powerBoot
                 onToggled: (on) => Shell.settings.handlePowerBoot(on)
             }
             SettingRow {
                 objectName: "customApiRow"
-                label: "自定义api服务器"
+                label: Texts.customApi
                 hasSwitch: true
                 checked: Controller.useCustomApi
                 onToggled: (on) => Shell.settings.setCustomSwitch(SettingState.Api, on)
             }
             SettingRow {
                 objectName: "apiRow"
-                label: "api服务器"
+                label: Texts.apiServer
+                placeholder: Texts.notSet
                 value: Controller.customApiServer.open ? (Controller.customApiServer.api || "")
                                                        : (Controller.apiServer.api || "")
                 onClicked: Shell.settings.openServerDialog(SettingState.Api)
             }
             SettingRow {
                 objectName: "customWssRow"
-                label: "自定义wss服务器"
+                label: Texts.customWss
                 hasSwitch: true
                 checked: Controller.useCustomWss
                 onToggled: (on) => Shell.settings.setCustomSwitch(SettingState.Wss, on)
             }
             SettingRow {
                 objectName: "wssRow"
-                label: "wss服务器"
+                label: Texts.wssServer
+                placeholder: Texts.notSet
                 value: Controller.customWssServer.open ? (Controller.customWssServer.wss || "")
                                                        : (Controller.wssServer.wss || "")
                 onClicked: Shell.settings.openServerDialog(SettingState.Wss)
             }
             SettingRow {
                 objectName: "customTurnRow"
-                label: "自定义中继服务器"
+                label: Texts.customTurn
                 hasSwitch: true
                 checked: Controller.useCustomTurn
                 onToggled: (on) => Shell.settings.setCustomSwitch(SettingState.Turn, on)
             }
             SettingRow {
                 objectName: "turnRow"
-                label: "中继服务器"
+                label: Texts.turnServer
+                placeholder: Texts.notSet
                 value: Controller.customTurnServer.open ? (Controller.customTurnServer.urls || "")
                                                         : (Controller.turnServer.urls || "")
                 onClicked: Shell.settings.openServerDialog(SettingState.Turn)
             }
             SettingRow {
                 objectName: "versionRow"
-                label: "当前版本"
+                label: Texts.currentVersion
                 value: "v" + (Controller.packageInfo.version || "")
                 clickable: false
-                TextLink {
-                    objectName: "newVersion"
+                // Gold with dark letters: readable, where gold letters on white were not.
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: Controller.versionInfo.checkUpdate === 1 && Controller.versionInfo.isUpdate === 1
-                    text: "有新版本"
-                    color: Theme.primary
-                    onClicked: Shell.showCustomDialog("UpdateModal")
+                    width: newVersion.implicitWidth + 16
+                    height: 22
+                    radius: 11
+                    color: Theme.seed
+                    TextLink {
+                        id: newVersion
+                        objectName: "newVersion"
+                        anchors.centerIn: parent
+                        text: Texts.newVersion
+                        color: Theme.textOnPrimary
+                        font.pixelSize: Theme.small
+                        font.bold: true
+                        onClicked: Shell.showCustomDialog("UpdateModal")
+                    }
                 }
             }
             SettingRow {
                 objectName: "buildTimeRow"
-                label: "构建时间"
+                label: Texts.buildTime
                 value: Shell.settings.buildTime
                 clickable: false
             }
             SettingRow {
                 objectName: "downloadRow"
-                label: "客户端下载"
+                label: Texts.download
                 onClicked: Shell.handleOpenUrl(Shell.website + "/#/download")
             }
             SettingRow {
                 objectName: "clearCacheRow"
-                label: "清除缓存"
+                label: Texts.clearCache
                 onClicked: Shell.settings.clearCache()
             }
         }

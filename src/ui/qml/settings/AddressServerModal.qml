@@ -9,7 +9,7 @@ Panel {
     property var props: ({})
     property int dialogId: 0
     readonly property bool api: props.server === SettingState.Api
-    title: api ? "自定义api服务器" : "自定义wss服务器"
+    title: api ? Texts.customApi : Texts.customWss
     maxContentHeight: 240
     initialFocus: address.input
 
@@ -20,7 +20,8 @@ Panel {
     FormField {
         id: address
         objectName: "serverAddress"
-        label: modal.api ? "api服务器" : "wss服务器"
+        label: modal.api ? Texts.apiServer : Texts.wssServer
+        placeholder: modal.api ? Texts.apiExample : Texts.wssExample
         maximumLength: 100
         Component.onCompleted: text = modal.api ? (Controller.customApiServer.api || "")
                                                 : (Controller.customWssServer.wss || "")
@@ -29,7 +30,7 @@ Panel {
     footer: PrimaryButton {
         objectName: "serverSubmit"
         width: parent.width
-        text: "确定"
+        text: Texts.confirm
         onClicked: modal.submit()
     }
 }

@@ -5,7 +5,7 @@ import ZarvoDesk.Store
 // The service statistics: whether the UDP side channel has an address and the bridge is connected.
 Panel {
     property var props: ({})
-    title: "服务统计"
+    title: Texts.serviceStats
     Repeater {
         model: [
             "udpIp:" + (Controller.udpIp !== "" ? "true" : "false"),

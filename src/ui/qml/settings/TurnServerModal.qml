@@ -8,7 +8,7 @@ Panel {
     id: modal
     property var props: ({})
     property int dialogId: 0
-    title: "自定义中继服务器"
+    title: Texts.customTurn
     maxContentHeight: 320
     initialFocus: urls.input
 
@@ -19,7 +19,8 @@ Panel {
     FormField {
         id: urls
         objectName: "turnUrls"
-        label: "地址"
+        label: Texts.turnAddress
+        placeholder: Texts.turnExample
         maximumLength: 100
         Component.onCompleted: text = Controller.customTurnServer.urls || ""
         onAccepted: modal.submit()
@@ -27,7 +28,8 @@ Panel {
     FormField {
         id: username
         objectName: "turnUsername"
-        label: "用户名"
+        label: Texts.turnUsername
+        placeholder: Texts.turnUsernameExample
         maximumLength: 100
         Component.onCompleted: text = Controller.customTurnServer.username || ""
         onAccepted: modal.submit()
@@ -35,7 +37,8 @@ Panel {
     FormField {
         id: credential
         objectName: "turnCredential"
-        label: "密码"
+        label: Texts.turnCredential
+        placeholder: Texts.turnCredentialExample
         maximumLength: 100
         secret: true
         Component.onCompleted: text = Controller.customTurnServer.credential || ""
@@ -44,7 +47,7 @@ Panel {
     footer: PrimaryButton {
         objectName: "turnSubmit"
         width: parent.width
-        text: "确定"
+        text: Texts.confirm
         onClicked: modal.submit()
     }
 }

@@ -26,7 +26,7 @@ Rectangle {
                 font.family: Theme.fontFamily
             }
             Text {
-                text: "跨平台远程桌面控制"
+                text: Texts.tagline
                 color: Theme.subtle
                 font.pixelSize: 18
                 font.family: Theme.fontFamily

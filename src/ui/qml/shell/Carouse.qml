@@ -3,7 +3,7 @@ import ZarvoDesk
 import ZarvoDesk.Shell
 
 // The advertisement carousel: one picture at a time, the next every 4 s with an 800 ms slide, held
-// while pressed; dots below; a click records it, then opens its link.
+// while pressed; dots below; a click records it, then opens its link (one without a link does nothing).
 Column {
     id: carousel
     objectName: "carousel"
@@ -45,7 +45,9 @@ Column {
         MouseArea {
             id: pictures
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            // A hand only over a picture that leads somewhere.
+            readonly property var shown: carousel.ads[timer.index]
+            cursorShape: shown && String(shown.field_g || "").trim() !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
             property real startX: 0
             onPressed: (mouse) => startX = mouse.x
             onReleased: (mouse) => {
@@ -55,13 +57,8 @@ Column {
             }
             onClicked: {
                 const ad = carousel.ads[timer.index]
-                if (!ad)
-                    return
-                Shell.recordAdClick(ad)
-                if (ad.field_f === "webview")
-                    Shell.openWebView(String(ad.field_g || ""), String(ad.field_e || ""))
-                else if (ad.field_f === "browser")
-                    Shell.handleOpenUrl(String(ad.field_g || ""))
+                if (ad)
+                    Shell.openAd(ad, false)
             }
         }
     }

@@ -44,11 +44,7 @@ Rectangle {
             anchors.fill: parent
             enabled: adScreen.link !== ""
             cursorShape: Qt.PointingHandCursor
-            onClicked: {
-                if (adScreen.ad.field_f === "browser")
-                    Shell.handleOpenUrl(adScreen.link)
-                Shell.recordAdClick(adScreen.ad)
-            }
+            onClicked: Shell.openAd(adScreen.ad, true)
         }
         Rectangle {
             objectName: "skipLabel"
@@ -60,7 +56,7 @@ Rectangle {
             Row {
                 anchors.centerIn: parent
                 Text {
-                    text: "跳过"
+                    text: Texts.skip
                     color: "white"
                     font.pixelSize: Theme.small
                     font.family: Theme.fontFamily

@@ -23,7 +23,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: band.top }
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        text: "启动中..."
+        text: Texts.starting
         color: Theme.text
         font.pixelSize: Theme.large
         font.family: Theme.fontFamily

@@ -1,10 +1,12 @@
 import QtQuick
 import ZarvoDesk
 
-// The home screen's tabs: 被控, 主控, 设置.
+// The home screen's tabs: 被控, 主控, 设置. `noticeOnConnect` puts a red mark on the 被控 tab's label (a
+// viewer connected while another tab was shown).
 Rectangle {
     id: tabBar
     property int currentIndex: 0
+    property bool noticeOnConnect: false
     signal selected(int index)
     implicitHeight: 58
     color: Theme.surface
@@ -18,15 +20,19 @@ Rectangle {
         anchors.fill: parent
         Repeater {
             model: [
-                { label: "被控", icon: "recv" },
-                { label: "主控", icon: "send" },
-                { label: "设置", icon: "setting" }
+                { label: Texts.tabConnect, icon: "recv" },
+                { label: Texts.tabWeb, icon: "send" },
+                { label: Texts.tabSettings, icon: "setting" }
             ]
             Item {
                 objectName: "tab" + index
                 width: tabBar.width / 3
                 height: tabBar.height
                 readonly property bool current: index === tabBar.currentIndex
+                readonly property bool notice: index === 0 && tabBar.noticeOnConnect
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                Accessible.description: notice ? Texts.newViewerNotice : ""
                 Column {
                     anchors.centerIn: parent
                     spacing: 2
@@ -42,6 +48,15 @@ Rectangle {
                         color: current ? Theme.primary : Theme.subtle
                         font.pixelSize: Theme.small
                         font.family: Theme.fontFamily
+                        Rectangle {
+                            objectName: "viewerNotice"
+                            visible: notice
+                            anchors { left: parent.right; leftMargin: 2; top: parent.top }
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: Theme.viewerNotice
+                        }
                     }
                 }
                 MouseArea {
