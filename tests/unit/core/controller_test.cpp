@@ -73,7 +73,7 @@ TEST(Controller, VersionRecordDefaults)
     EXPECT_EQ(download.size(), 29);
 }
 
-TEST(Controller, AllThirtySevenFieldsAreBindableProperties)
+TEST(Controller, AllThirtyEightFieldsAreBindableProperties)
 {
     Controller store;
     const QMetaObject *meta = store.metaObject();
@@ -82,7 +82,7 @@ TEST(Controller, AllThirtySevenFieldsAreBindableProperties)
         EXPECT_TRUE(meta->property(i).hasNotifySignal()) << meta->property(i).name();
         ++fields;
     }
-    EXPECT_EQ(fields, 37);
+    EXPECT_EQ(fields, 38);
 }
 
 TEST(Controller, ChangesReachQtSignalsAndWatchers)
