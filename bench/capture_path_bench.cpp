@@ -9,6 +9,7 @@
 #include "bench_main.h"
 #include "bench_report.h"
 #include "desktop_scene.h"
+#include "figures.h"
 #include "rtc/capture_source.h"
 #include "rtc/i420_picture.h"
 #include "test_environment.h"
@@ -21,9 +22,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <vector>
@@ -36,20 +34,6 @@ using namespace zarvo;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 const QRect kTypingArea(400, 500, 200, 30);
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[std::min(values.size() - 1, std::size_t(double(values.size()) * share))];
-}
 
 unsigned pixelAt(const ScreenFeed::Picture &picture, int x, int y)
 {
@@ -78,12 +62,12 @@ Json captureCpu(const QString &display, std::chrono::seconds duration, const std
         painter.start(100);
     }
     const int framesBefore = sink.frames;
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     test::pumpEvents(duration);
     const double seconds = double(elapsed.elapsed()) / 1000;
-    const double percent = 100 * (cpuSeconds() - cpuBefore) / seconds;
+    const double percent = 100 * (bench::processCpuSeconds() - cpuBefore) / seconds;
     const int frames = sink.frames - framesBefore;
     painter.stop();
     capture->detach(&sink);
@@ -104,7 +88,7 @@ Json measurePath(const QString &display, rtc::test::DesktopScene &scene, int are
         timer.start();
         const ScreenFeed::Picture grabbed = feed.grab(ScreenFeed::Rows::All);
         picture.update(grabbed.pixels, grabbed.stride, grabbed.changedTop, grabbed.changedBottom);
-        whole.push_back(double(timer.nsecsElapsed()) / 1e6);
+        whole.push_back(double(timer.nsecsElapsed()) / 1e6);  // ms
     }
     std::vector<double> typing;
     int wrong = 0;
@@ -119,16 +103,16 @@ Json measurePath(const QString &display, rtc::test::DesktopScene &scene, int are
         timer.start();
         const ScreenFeed::Picture grabbed = feed.grab(ScreenFeed::Rows::Damaged);
         picture.update(grabbed.pixels, grabbed.stride, grabbed.changedTop, grabbed.changedBottom);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double microseconds = double(timer.nsecsElapsed()) / 1e3;
         if (pixelAt(grabbed, kTypingArea.center().x(), kTypingArea.center().y()) != colour)
             ++wrong;
         else
-            typing.push_back(ms);
+            typing.push_back(microseconds);
     }
     int step = 0;
     return {{"path", toStd(path)},
-            {"wholeFrameMs", {{"median", percentile(whole, 0.5)}, {"p90", percentile(whole, 0.9)}}},
-            {"typingChangeMs", {{"median", percentile(typing, 0.5)}, {"p90", percentile(typing, 0.9)}}},
+            {"wholeFrameMs", bench::summarize(whole)},
+            {"typingChangeMicroseconds", bench::summarize(typing)},
             {"typingChangesWrong", wrong},
             {"stillDesktop", captureCpu(display, 10s, {})},
             {"typingDesktop", captureCpu(display, 10s, [&] { scene.fill(area, ++step % 2 ? 0xffffffu : 0x202020u); })}};

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/resource.h>
 
 namespace zarvo::bench {
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double rounded(double value, int decimals)
 {

@@ -241,11 +241,11 @@ if (capturePaths) {
   lines.push('## Capture cost of each path to the pixels (1920x1080, X server run by the desktop user)', '');
   lines.push(
     table(
-      ['path', 'whole frame p50 / p90', 'typing change p50 / p90', 'wrong', 'CPU still', 'CPU typing', 'taken because'],
+      ['path', 'whole frame p50 / p95', 'typing change p50 / p95', 'wrong', 'CPU still', 'CPU typing', 'taken because'],
       Object.entries(capturePaths).map(([name, f]) => [
         name,
-        `${round(f.wholeFrameMs.median, ' ms')} / ${round(f.wholeFrameMs.p90, ' ms')}`,
-        `${round(f.typingChangeMs.median, ' ms')} / ${round(f.typingChangeMs.p90, ' ms')}`,
+        `${round(f.wholeFrameMs.p50, ' ms')} / ${round(f.wholeFrameMs.p95, ' ms')}`,
+        `${round(f.typingChangeMicroseconds.p50, ' µs')} / ${round(f.typingChangeMicroseconds.p95, ' µs')}`,
         f.typingChangesWrong,
         round(f.stillDesktop.cpuPercent, ' %'),
         round(f.typingDesktop.cpuPercent, ' %'),

@@ -9,6 +9,7 @@
 #include "core/controller.h"
 #include "deployment_override.h"
 #include "devserver_process.h"
+#include "figures.h"
 #include "platform/linux/linux_desktop_channel.h"
 #include "platform/linux/screen_grab.h"
 #include "session/connect_state.h"
@@ -23,7 +24,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,14 +38,6 @@ using namespace zarvo;
 const QString kSecret = QStringLiteral("c2NyZWVuLXdhbGwtYmVuY2htYXJrLXNpZ25pbmctISE=");
 const QString kDevice = QStringLiteral("AB12CD34");
 const QString kPassword = QStringLiteral("pass1234");
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double percentile(std::vector<double> values, double share)
 {
@@ -121,14 +113,14 @@ void measureOnePicture(const QString &displayName)
 // CPU share of one core used by this process over `duration`, `step` run every 5 s.
 double cpuPercentOver(std::chrono::seconds duration, const std::function<void()> &step)
 {
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < duration.count() * 1000) {
         step();
         test::pumpEvents(5s);
     }
-    return 100 * (cpuSeconds() - cpuBefore) / (double(elapsed.elapsed()) / 1000);
+    return 100 * (bench::processCpuSeconds() - cpuBefore) / (double(elapsed.elapsed()) / 1000);
 }
 
 bool measureTheWall(const QString &displayName)

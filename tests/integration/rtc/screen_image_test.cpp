@@ -56,20 +56,29 @@ struct PathCase {
     ImagePath expected;
 };
 
-class ScreenImagePathTest : public zarvo::test::AgentTest, public testing::WithParamInterface<PathCase> {};
+// A 640x480 server as the case runs it, with a green area at (100, 100) of 200x100.
+class ScreenImagePathTest : public zarvo::test::AgentTest, public testing::WithParamInterface<PathCase> {
+protected:
+    ScreenImagePathTest()
+        : xvfb(640, 480, GetParam().serverArguments, GetParam().runBy), scene(xvfb.name()),
+          area(scene.addArea(QRect(100, 100, 200, 100), kGreen))
+    {
+        if (*GetParam().allowedPath)
+            allowed.emplace("ZARVODESK_X_IMAGE_PATH", QString::fromLatin1(GetParam().allowedPath));
+    }
+    void SetUp() override { ASSERT_TRUE(xvfb.running()); }
+
+    test::XvfbDisplay xvfb;
+    rtc::test::DesktopScene scene;
+    int area;
+    std::optional<test::ScopedEnv> allowed;
+};
 
 // Whoever runs the server, the picture comes, by the fastest path the server allows, and a grab of a
 // few rows changes only those rows.
 TEST_P(ScreenImagePathTest, ThePictureComesByTheFastestPathTheServerAllows)
 {
     const PathCase &path = GetParam();
-    test::XvfbDisplay xvfb(640, 480, path.serverArguments, path.runBy);
-    ASSERT_TRUE(xvfb.running());
-    std::optional<test::ScopedEnv> allowed;
-    if (*path.allowedPath)
-        allowed.emplace("ZARVODESK_X_IMAGE_PATH", QString::fromLatin1(path.allowedPath));
-    rtc::test::DesktopScene scene(xvfb.name());
-    const int area = scene.addArea(QRect(100, 100, 200, 100), kGreen);
 
     const DisplayHandle display = openDisplay(xvfb.name().toLatin1(), std::nullopt);
     ASSERT_TRUE(display);
@@ -97,13 +106,6 @@ TEST_P(ScreenImagePathTest, ThePictureComesByTheFastestPathTheServerAllows)
 TEST_P(ScreenImagePathTest, TheFeedBringsTheChangedRowsOnEveryPath)
 {
     const PathCase &path = GetParam();
-    test::XvfbDisplay xvfb(640, 480, path.serverArguments, path.runBy);
-    ASSERT_TRUE(xvfb.running());
-    std::optional<test::ScopedEnv> allowed;
-    if (*path.allowedPath)
-        allowed.emplace("ZARVODESK_X_IMAGE_PATH", QString::fromLatin1(path.allowedPath));
-    rtc::test::DesktopScene scene(xvfb.name());
-    const int area = scene.addArea(QRect(100, 100, 200, 100), kGreen);
     // The capture opens its connections with the authorization the served display left in place.
     const DisplayHandle served = openDisplay(xvfb.name().toLatin1(), std::nullopt);
 
