@@ -9,6 +9,7 @@
 #include <QDBusError>
 #include <QTimer>
 
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -44,6 +45,8 @@ std::optional<int> sessionHolderChannel(int argc, char *argv[])
 
 int runSessionHolder(int argc, char *argv[], int channel)
 {
+    // A reader of the clipboard that goes away mid-transfer must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     if (!isPacketSocket(channel)) {
         zarvoPrint(QStringLiteral("session holder"),

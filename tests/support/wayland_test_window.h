@@ -11,7 +11,8 @@ namespace zarvo::test {
 
 // A full-screen GTK window in a Wayland login (wayland_test_window.py), run as the desktop's user: red,
 // turning blue on a left click, and printing each event it gets as a line ("MOTION 200.0 150.0",
-// "BUTTON press 1 …", "KEY press 97 a", "SCROLL down …", "COLOR blue"). Ends with the object.
+// "BUTTON press 1 …", "KEY press 97 a", "SCROLL smooth …", "COLOR blue"), and on F5 the clipboard's
+// text ("CLIPBOARD <length> <first 60 characters>"). Ends with the object.
 class WaylandTestWindow {
 public:
     explicit WaylandTestWindow(const UserWaylandDesktop &desktop);

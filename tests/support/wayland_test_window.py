@@ -5,9 +5,12 @@ every pointer, key and scroll event it gets as one line on standard output:
   READY
   MOTION x y | BUTTON press|release n x y | KEY press|release keyval name | SCROLL direction dx dy
   COLOR red|blue
+  CLIPBOARD length text   (the clipboard's text when F5 is pressed; its first 60 characters)
 
 Run with WAYLAND_DISPLAY set; GDK_BACKEND=wayland keeps it off any X server.
 """
+import sys
+
 import gi
 
 gi.require_version("Gtk", "3.0")
@@ -46,6 +49,9 @@ def button(area, event):
 def key(_area, event):
     kind = "press" if event.type == Gdk.EventType.KEY_PRESS else "release"
     say("KEY %s %d %s" % (kind, event.keyval, Gdk.keyval_name(event.keyval)))
+    if kind == "press" and event.keyval == Gdk.KEY_F5:
+        clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+        clipboard.request_text(lambda _c, text: say("CLIPBOARD %d %s" % (len(text or ""), (text or "")[:60])))
 
 
 def scroll(_area, event):
@@ -59,6 +65,7 @@ def mapped(*_):
     GLib.timeout_add(300, lambda: say("READY") and False)
 
 
+sys.stdout.reconfigure(encoding="utf-8")
 window = Gtk.Window(title="zarvo-wayland-test-window")
 window.set_decorated(False)
 area = Gtk.DrawingArea()

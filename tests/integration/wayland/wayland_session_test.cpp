@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kButtonLeft = 0x110;
 constexpr int kKeyA = 30;
+constexpr int kKeyF5 = 63;
 
 struct Frame {
     int width = 0;
@@ -187,6 +188,29 @@ TEST_F(WaylandSessionTest, TheServiceCapturesTheMonitorAndItsInputReachesAWindow
     window.clear();
     link.send(wayland::PointerMotion{"Meta-0", 5000, 5000});
     EXPECT_TRUE(window.waitForLine("MOTION 1279.0 719.0")) << window.lines().toStdString();
+}
+
+TEST_F(WaylandSessionTest, TextOfferedToTheClipboardIsWhatAnApplicationPastes)
+{
+    test::WaylandTestWindow window(desktop);
+    ASSERT_TRUE(window.waitForLine("READY", 1, std::chrono::seconds(15))) << window.lines().toStdString();
+    test::run(link.open());
+    const auto paste = [&](const QString &text) {
+        window.clear();
+        EXPECT_TRUE(link.offerClipboardText(text));
+        link.send(wayland::KeyboardKey{kKeyF5, true});
+        link.send(wayland::KeyboardKey{kKeyF5, false});
+        return window.waitForLine("CLIPBOARD") ? window.lines().section("CLIPBOARD ", 1).section('\n', 0, 0)
+                                               : QString();
+    };
+    // What the window prints: the length (in characters of the basic plane here) and the start.
+    const auto pasted = [](const QString &text) { return QString::number(text.size()) + " " + text.left(60); };
+    const QString shortText = "pasted from the viewer: Grüße, 你好 ✓";
+    EXPECT_EQ(paste(shortText), pasted(shortText));
+    // A later offer replaces the first; a text far longer than a pipe holds arrives whole.
+    const QString longText = QString("0123456789").repeated(50'000);
+    EXPECT_EQ(paste(longText), pasted(longText));
+    EXPECT_THROW(link.offerClipboardText(QString(int(wayland::kMaxClipboardBytes) + 1, 'x')), wayland::HolderError);
 }
 
 TEST_F(WaylandSessionTest, TheCompositorsSessionEndsWithTheLink)

@@ -46,6 +46,8 @@ TEST(HolderProtocolTest, RequestsOutOfRangeOrNotOursAreRefused)
         R"({"type":"keyboardKey","code":0,"pressed":true})",
         R"({"type":"keyboardKey","code":768,"pressed":true})",
         R"({"type":"keyboardKey","code":18446744073709551615,"pressed":true})",
+        R"({"type":"clipboardText","bytes":-1})",
+        R"({"type":"clipboardText","bytes":16777217})",
     };
     for (const char *text : refused)
         EXPECT_THROW(decodeRequest(parseJson(std::string(text))), ProtocolError) << text;

@@ -148,8 +148,10 @@ Json encodeRequest(const HolderRequest &request)
                 return {{"type", "pointerScroll"}, {"dx", value.dx}, {"dy", value.dy}, {"finish", value.finish}};
             else if constexpr (std::is_same_v<T, PointerScrollSteps>)
                 return {{"type", "pointerScrollSteps"}, {"horizontal", value.horizontal}, {"steps", value.steps}};
-            else
+            else if constexpr (std::is_same_v<T, KeyboardKey>)
                 return {{"type", "keyboardKey"}, {"code", value.code}, {"pressed", value.pressed}};
+            else
+                return {{"type", "clipboardText"}, {"bytes", value.bytes}};
         },
         request);
 }
@@ -175,6 +177,8 @@ HolderRequest decodeRequest(const Json &message)
                                   .steps = int(integer(message, "steps", -kMaxScrollSteps, kMaxScrollSteps))};
     if (type == "keyboardKey")
         return KeyboardKey{.code = int(integer(message, "code", 1, kLastKeyCode)), .pressed = flag(message, "pressed")};
+    if (type == "clipboardText")
+        return ClipboardText{.bytes = integer(message, "bytes", 0, kMaxClipboardBytes)};
     throw ProtocolError("unknown request " + type.substr(0, 40));
 }
 

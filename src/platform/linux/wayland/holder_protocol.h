@@ -68,8 +68,12 @@ struct KeyboardKey {  // evdev key code, so that the session's keyboard layout a
     bool pressed = false;
     bool operator==(const KeyboardKey &) const = default;
 };
-using HolderRequest =
-    std::variant<PipeWireRemoteRequest, PointerMotion, PointerButton, PointerScroll, PointerScrollSteps, KeyboardKey>;
+struct ClipboardText {  // the session's clipboard offers this text; its UTF-8 bytes ride in a sealed memfd
+    qint64 bytes = 0;
+    bool operator==(const ClipboardText &) const = default;
+};
+using HolderRequest = std::variant<PipeWireRemoteRequest, PointerMotion, PointerButton, PointerScroll,
+                                   PointerScrollSteps, KeyboardKey, ClipboardText>;
 
 // What the holder tells the service: its session is ready, or it ended (with why), or here is the
 // PipeWire connection asked for (the descriptor rides with the packet; without one, `error` says why).
@@ -100,5 +104,6 @@ inline constexpr int kLastButtonCode = 0x117;   // BTN_TASK
 inline constexpr int kLastKeyCode = 0x2ff;      // KEY_MAX
 inline constexpr int kMaxScrollSteps = 100;
 inline constexpr double kMaxScrollDistance = 10000;
+inline constexpr qint64 kMaxClipboardBytes = qint64(16) * 1024 * 1024;
 
 }  // namespace zarvo::wayland

@@ -2,14 +2,13 @@
 
 #include "core/async.h"
 #include "core/clock.h"
-#include "core/log.h"
+#include "session_call.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 #include <algorithm>
@@ -252,15 +251,7 @@ void MutterRemoteDesktop::inject(const HolderRequest &request)
 
 void MutterRemoteDesktop::notify(const QString &method, const QVariantList &arguments)
 {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(latin(kRemoteDesktop), m_sessionPath, latin(kRemoteDesktopSession), method);
-    message.setArguments(arguments);
-    auto *answer = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kCallTimeoutMs), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [method](QDBusPendingCallWatcher *finished) {
-        if (finished->isError())
-            zarvoPrint(QStringLiteral("remote desktop: ") + method, finished->error().message());
-        finished->deleteLater();
-    });
+    callSession(m_bus, m_sessionPath, method, arguments, this);
 }
 
 void MutterRemoteDesktop::stop()

@@ -41,6 +41,8 @@ public:
     void inject(const HolderRequest &request);
     // Ends the session (also at destruction).
     void stop();
+    // The session's object on the bus, once open() created it.
+    QString sessionPath() const { return m_sessionPath; }
 
     static constexpr int kCursorEmbedded = 1;
 

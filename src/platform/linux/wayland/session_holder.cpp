@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace zarvo::wayland {
 
@@ -38,9 +40,10 @@ UniqueFd connectPipeWire(const QString &path, QString &error)
 }  // namespace
 
 SessionHolder::SessionHolder(UniqueFd channel, QDBusConnection bus, QString pipewireSocket)
-    : m_pipewireSocket(std::move(pipewireSocket)), m_desktop(std::move(bus)),
-      m_socket(std::move(channel), {.message = [this](const Json &message, UniqueFd) { onRequest(message); },
-                                    .closed = [this](const QString &) { finish(0); }})
+    : m_pipewireSocket(std::move(pipewireSocket)), m_bus(bus), m_desktop(std::move(bus)),
+      m_socket(std::move(channel),
+               {.message = [this](const Json &message, UniqueFd fd) { onRequest(message, std::move(fd)); },
+                .closed = [this](const QString &) { finish(0); }})
 {
     connect(&m_desktop, &MutterRemoteDesktop::closed, this, [this] {
         m_socket.send(encodeEvent(SessionEnded{QStringLiteral("the compositor ended the remote-desktop session")}));
@@ -63,6 +66,7 @@ QCoro::Task<> SessionHolder::open()
         const SessionDescription session = co_await m_desktop.open();
         if (!alive)
             co_return;
+        m_clipboard = std::make_unique<MutterClipboard>(m_bus, m_desktop.sessionPath());
         for (const MonitorStream &stream : session.streams)
             zarvoPrint(QStringLiteral("remote desktop: monitor %1 is PipeWire node %2")
                            .arg(stream.connector)
@@ -79,12 +83,14 @@ QCoro::Task<> SessionHolder::open()
     finish(1);
 }
 
-void SessionHolder::onRequest(const Json &message)
+void SessionHolder::onRequest(const Json &message, UniqueFd fd)
 {
     try {
         const HolderRequest request = decodeRequest(message);
         if (std::holds_alternative<PipeWireRemoteRequest>(request))
             sendPipeWireRemote();
+        else if (const auto *text = std::get_if<ClipboardText>(&request))
+            offerClipboard(*text, fd);
         else
             m_desktop.inject(request);
     } catch (const ProtocolError &error) {
@@ -98,6 +104,30 @@ void SessionHolder::sendPipeWireRemote()
     QString error;
     const UniqueFd pipewire = connectPipeWire(m_pipewireSocket, error);
     m_socket.send(encodeEvent(PipeWireRemoteReply{error}), pipewire.get());
+}
+
+void SessionHolder::offerClipboard(const ClipboardText &text, const UniqueFd &fd)
+{
+    // The text comes in a file of exactly the announced size.
+    struct stat info {};
+    if (!m_clipboard || !fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size != text.bytes) {
+        zarvoPrint(QStringLiteral("remote desktop: clipboard text refused"));
+        return;
+    }
+    QByteArray bytes(qsizetype(text.bytes), Qt::Uninitialized);
+    qsizetype read = 0;
+    while (read < bytes.size()) {
+        const ssize_t count = ::pread(fd.get(), bytes.data() + read, size_t(bytes.size() - read), read);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            zarvoPrint(QStringLiteral("remote desktop: clipboard text unreadable"));
+            return;
+        }
+        read += count;
+    }
+    m_clipboard->offer(std::move(bytes));
 }
 
 void SessionHolder::finish(int exitCode)

@@ -4,7 +4,9 @@
 #include "core/log.h"
 #include "platform/linux/session_environment.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,8 +37,10 @@ SessionHolderLink::SessionHolderLink(DesktopSession session, QString program)
 
 SessionHolderLink::~SessionHolderLink()
 {
-    // The holder ends its session and exits when its socket closes.
+    // The holder ends its session and exits when its socket closes; nobody hears of it any more.
     m_socket.reset();
+    if (m_holder)
+        disconnect(m_holder.get(), nullptr, this, nullptr);
     if (m_holder && !m_holder->waitForFinished(int(std::chrono::milliseconds(kEndGrace).count()))) {
         m_holder->kill();
         m_holder->waitForFinished(1000);
@@ -132,7 +136,35 @@ QCoro::Task<> SessionHolderLink::waitForRemote(std::shared_ptr<PendingRemote> pe
 
 bool SessionHolderLink::send(const HolderRequest &request)
 {
+    // The requests that carry or expect a descriptor have calls of their own.
+    if (std::holds_alternative<PipeWireRemoteRequest>(request) || std::holds_alternative<ClipboardText>(request))
+        return false;
     return m_session && !m_ended && m_socket->send(encodeRequest(request));
+}
+
+bool SessionHolderLink::offerClipboardText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxClipboardBytes)
+        throw HolderError(QStringLiteral("the text is too large for the clipboard (%1 bytes, at most %2)")
+                              .arg(bytes.size())
+                              .arg(kMaxClipboardBytes)
+                              .toStdString());
+    // A sealed file rather than the message itself: the text may be far longer than a packet.
+    UniqueFd file(::memfd_create("zarvo-clipboard", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    qsizetype written = 0;
+    while (file.valid() && written < bytes.size()) {
+        const ssize_t count = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    if (!file.valid() || written != bytes.size() ||
+        ::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        throw HolderError("the clipboard text could not be handed over");
+    return m_session && !m_ended && m_socket->send(encodeRequest(ClipboardText{bytes.size()}), file.get());
 }
 
 void SessionHolderLink::onMessage(const Json &message, UniqueFd fd)

@@ -42,8 +42,12 @@ public:
     // A new connection to the session's PipeWire for one capture (a local stream socket). Throws
     // HolderError.
     QCoro::Task<UniqueFd> openPipeWireRemote();
-    // Hands input on to the compositor, in order. False when the holder is not there.
+    // Hands input on to the compositor, in order. False when the holder is not there (or for a request
+    // that is not input).
     bool send(const HolderRequest &request);
+    // Makes `text` the session's clipboard content. False when the holder is not there; throws
+    // HolderError when the text is too large or cannot be handed over.
+    bool offerClipboardText(const QString &text);
     const std::optional<SessionDescription> &session() const { return m_session; }
 
     static constexpr std::chrono::seconds kOpenLimit{20};
