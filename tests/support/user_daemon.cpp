@@ -32,6 +32,12 @@ bool UserDaemon::waitReady(const std::function<bool()> &ready, std::chrono::mill
     return waitUntil([&] { return ready() || !running(); }, timeout) && running() && ready();
 }
 
+void UserDaemon::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 QString UserDaemon::log() const
 {
     QFile file(m_logFile);

@@ -27,6 +27,8 @@ public:
     bool waitReady(const std::function<bool()> &ready, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
+    // Ends the server at once (SIGKILL), as a crash would.
+    void kill();
     // What the server wrote, for failure messages.
     QString log() const;
 

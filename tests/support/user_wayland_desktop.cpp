@@ -21,7 +21,7 @@ void check(bool ready, const UserDaemon &daemon, const char *what)
 
 }  // namespace
 
-UserWaylandDesktop::UserWaylandDesktop(QSize monitor) : m_monitor(monitor)
+UserWaylandDesktop::UserWaylandDesktop(const QList<QSize> &monitors)
 {
     const QString runtime = m_user.runtimeDir();
     m_bus = std::make_unique<UserDaemon>(m_user, loginEnvironment(m_user), QStringLiteral("dbus-daemon"),
@@ -42,12 +42,12 @@ UserWaylandDesktop::UserWaylandDesktop(QSize monitor) : m_monitor(monitor)
     }),
           *m_wireplumber, "WirePlumber");
 
-    const QString size = QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
-    m_mutter = std::make_unique<UserDaemon>(
-        m_user, environment(), QStringLiteral("mutter"),
-        QStringList{QStringLiteral("--wayland"), QStringLiteral("--headless"), QStringLiteral("--no-x11"),
-                    QStringLiteral("--wayland-display=") + QLatin1String(kWaylandDisplay),
-                    QStringLiteral("--virtual-monitor"), size});
+    QStringList arguments{QStringLiteral("--wayland"), QStringLiteral("--headless"), QStringLiteral("--no-x11"),
+                          QStringLiteral("--wayland-display=") + QLatin1String(kWaylandDisplay)};
+    for (const QSize &monitor : monitors)
+        arguments << QStringLiteral("--virtual-monitor")
+                  << QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
+    m_mutter = std::make_unique<UserDaemon>(m_user, environment(), QStringLiteral("mutter"), arguments);
     waitForCompositor();
 
     m_leader.setProcessChannelMode(QProcess::ForwardedErrorChannel);

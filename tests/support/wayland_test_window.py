@@ -4,7 +4,7 @@ every pointer, key and scroll event it gets as one line on standard output:
 
   READY
   MOTION x y | BUTTON press|release n x y | KEY press|release keyval name | SCROLL direction dx dy
-  COLOR red|blue
+  COLOR red|blue | FOCUS in|out   (the keyboard's focus: GTK has a keyboard only once the compositor offers one)
   CLIPBOARD length text   (the clipboard's text when F5 is pressed; its first 60 characters)
 
 Run with WAYLAND_DISPLAY set; GDK_BACKEND=wayland keeps it off any X server.
@@ -59,6 +59,10 @@ def scroll(_area, event):
     say("SCROLL %s %.2f %.2f" % (event.direction.value_nick, dx if smooth else 0, dy if smooth else 0))
 
 
+def focus(_window, event):
+    say("FOCUS", "in" if event.in_ else "out")
+
+
 def mapped(*_):
     area.grab_focus()
     # The compositor shows the window a moment after mapping it.
@@ -84,6 +88,8 @@ area.connect("key-release-event", key)
 area.connect("scroll-event", scroll)
 window.connect("destroy", Gtk.main_quit)
 window.connect("map-event", mapped)
+window.connect("focus-in-event", focus)
+window.connect("focus-out-event", focus)
 window.fullscreen()
 window.show_all()
 Gtk.main()

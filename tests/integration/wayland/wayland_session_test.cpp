@@ -16,6 +16,7 @@
 #include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -195,21 +196,23 @@ TEST_F(WaylandSessionTest, TextOfferedToTheClipboardIsWhatAnApplicationPastes)
     test::WaylandTestWindow window(desktop);
     ASSERT_TRUE(window.waitForLine("READY", 1, std::chrono::seconds(15))) << window.lines().toStdString();
     test::run(link.open());
+    // The window's answer to F5, or everything it printed when none came.
     const auto paste = [&](const QString &text) {
         window.clear();
         EXPECT_TRUE(link.offerClipboardText(text));
         link.send(wayland::KeyboardKey{kKeyF5, true});
         link.send(wayland::KeyboardKey{kKeyF5, false});
-        return window.waitForLine("CLIPBOARD") ? window.lines().section("CLIPBOARD ", 1).section('\n', 0, 0)
-                                               : QString();
+        return window.waitForLine("CLIPBOARD", 1, std::chrono::seconds(10))
+                   ? window.lines().section("CLIPBOARD ", 1).section('\n', 0, 0)
+                   : "no answer; the window printed: " + window.lines();
     };
     // What the window prints: the length (in characters of the basic plane here) and the start.
     const auto pasted = [](const QString &text) { return QString::number(text.size()) + " " + text.left(60); };
     const QString shortText = "pasted from the viewer: Grüße, 你好 ✓";
-    EXPECT_EQ(paste(shortText), pasted(shortText));
+    EXPECT_EQ(paste(shortText).toStdString(), pasted(shortText).toStdString());
     // A later offer replaces the first; a text far longer than a pipe holds arrives whole.
     const QString longText = QString("0123456789").repeated(50'000);
-    EXPECT_EQ(paste(longText), pasted(longText));
+    EXPECT_EQ(paste(longText).left(200).toStdString(), pasted(longText).left(200).toStdString());
     EXPECT_THROW(link.offerClipboardText(QString(int(wayland::kMaxClipboardBytes) + 1, 'x')), wayland::HolderError);
 }
 
@@ -220,6 +223,37 @@ TEST_F(WaylandSessionTest, TheCompositorsSessionEndsWithTheLink)
     EXPECT_EQ(screenCastNodes(desktop), 1) << desktop.outputAsUser("pw-cli", {"ls", "Node"}).toStdString();
     holder.reset();
     EXPECT_TRUE(test::waitUntil([&] { return screenCastNodes(desktop) == 0; })) << "the screen cast stayed";
+}
+
+TEST_F(WaylandSessionTest, ACompositorThatCrashesEndsTheSessionWithItsReason)
+{
+    test::run(link.open());
+    QString reason;
+    QObject::connect(&link, &wayland::SessionHolderLink::ended, [&](const QString &why) { reason = why; });
+    desktop.killCompositor();
+    ASSERT_TRUE(test::waitUntil([&] { return !reason.isEmpty(); })) << "the link did not notice";
+    EXPECT_EQ(reason, "the compositor ended the remote-desktop session");
+    EXPECT_FALSE(link.send(wayland::PointerButton{kButtonLeft, true}));
+}
+
+TEST(WaylandMonitorsTest, EveryMonitorOfTheLayoutHasAStreamOfItsSizeAndPlace)
+{
+    test::UserWaylandDesktop desktop({{1280, 720}, {800, 600}});
+    wayland::SessionHolderLink link(servedSession(desktop.loginSession("c9"), desktop.user().home()),
+                                    ZARVO_AGENT_EXECUTABLE);
+    const wayland::SessionDescription session = test::run(link.open());
+    ASSERT_EQ(session.streams.size(), 2);
+    EXPECT_NE(session.streams[0].node, session.streams[1].node);
+    QList<QRect> layout;
+    for (const wayland::MonitorStream &stream : session.streams) {
+        layout.append(stream.geometry);
+        FrameProbe probe(test::run(link.openPipeWireRemote()), stream.node);
+        const std::optional<Frame> frame = probe.waitFor([](const Frame &) { return true; });
+        ASSERT_TRUE(frame) << stream.connector.toStdString();
+        EXPECT_EQ(QSize(frame->width, frame->height), stream.geometry.size()) << stream.connector.toStdString();
+    }
+    std::sort(layout.begin(), layout.end(), [](const QRect &a, const QRect &b) { return a.x() < b.x(); });
+    EXPECT_EQ(layout, (QList<QRect>{QRect(0, 0, 1280, 720), QRect(1280, 0, 800, 600)}));
 }
 
 TEST(WaylandSessionRefusalTest, ASessionBusWithoutGnomesCompositorIsRefusedWithItsReason)

@@ -9,6 +9,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 #include <algorithm>
@@ -31,8 +32,9 @@ constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr int kCallTimeoutMs = 5000;
 constexpr std::chrono::seconds kNodesLimit{10};
 // The compositor announces a pointer and a keyboard to applications with the first event of each kind;
-// applications need a moment to bind them before the first real event.
-constexpr std::chrono::milliseconds kInputSettles{150};
+// applications need a moment to bind them (and take the keymap) before the first real event. 150 ms
+// was too short for a GTK window on a loaded machine about once in twenty sessions.
+constexpr std::chrono::milliseconds kInputSettles{500};
 constexpr uint kLeftShiftKey = 42;  // KEY_LEFTSHIFT
 
 QString latin(const char *text)
@@ -88,7 +90,14 @@ QStringList connectorsOfLogicalMonitors(const QDBusArgument &logical)
 
 }  // namespace
 
-MutterRemoteDesktop::MutterRemoteDesktop(QDBusConnection bus) : m_bus(std::move(bus)) {}
+MutterRemoteDesktop::MutterRemoteDesktop(QDBusConnection bus)
+    : m_bus(std::move(bus)), m_compositorWatcher(std::make_unique<QDBusServiceWatcher>(
+                                 latin(kRemoteDesktop), m_bus, QDBusServiceWatcher::WatchForUnregistration))
+{
+    connect(m_compositorWatcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, &MutterRemoteDesktop::onClosed);
+    m_bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                  QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this, SLOT(onClosed()));
+}
 
 MutterRemoteDesktop::~MutterRemoteDesktop()
 {

@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 class QDBusMessage;
+class QDBusServiceWatcher;
 
 namespace zarvo::wayland {
 
@@ -47,7 +49,7 @@ public:
     static constexpr int kCursorEmbedded = 1;
 
 signals:
-    // The compositor ended the session.
+    // The compositor ended the session, or went away, or the session bus did.
     void closed();
 
 private slots:
@@ -66,6 +68,8 @@ private:
     void notify(const QString &method, const QVariantList &arguments);
 
     QDBusConnection m_bus;
+    // A compositor that crashes sends no Closed: its name leaving the bus says it.
+    std::unique_ptr<QDBusServiceWatcher> m_compositorWatcher;
     QString m_sessionPath;
     QString m_screenCastPath;
     QHash<QString, QString> m_streamPaths;  // connector -> stream object
