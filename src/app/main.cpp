@@ -1,4 +1,5 @@
 #include "app/preference_follower.h"
+#include "app/session_holder_role.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "bridge/bridge_client.h"
@@ -46,6 +47,9 @@ void checkEventDispatcher()
 
 int main(int argc, char *argv[])
 {
+    // Started by the service into a Wayland session as its user: a small process of its own.
+    if (const std::optional<int> channel = zarvo::sessionHolderChannel(argc, argv))
+        return zarvo::runSessionHolder(argc, argv, *channel);
     // Taken before anything can start a child process that would inherit it.
     const QString bridgeSecret = zarvo::takeBridgeSecretFromEnvironment();
     // The UI shares the console of the service that launched it and outlives a restart of it: a

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "service_identity.h"
 #include "session/desktop_session_tracker.h"
+#include "session_environment.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -16,7 +17,6 @@ namespace zarvo {
 
 namespace {
 
-constexpr char kSystemPath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 constexpr std::chrono::seconds kEndGrace{3};
 
 QStringList uiArguments(const QString &wsPort)
@@ -34,26 +34,6 @@ QProcessEnvironment handedOnEnvironment()
     for (const QString &name : own.keys()) {
         if (name.startsWith(QLatin1String("ZARVODESK_")))
             environment.insert(name, own.value(name));
-    }
-    return environment;
-}
-
-QProcessEnvironment sessionEnvironment(const DesktopSession &session, const QProcessEnvironment &handedOn,
-                                       const QString &xauthority)
-{
-    QProcessEnvironment environment = handedOn;
-    environment.insert(QStringLiteral("PATH"), QString::fromLatin1(kSystemPath));
-    if (const QString lang = qEnvironmentVariable("LANG"); !lang.isEmpty())
-        environment.insert(QStringLiteral("LANG"), lang);
-    environment.insert(QStringLiteral("DISPLAY"), session.display);
-    if (!xauthority.isEmpty())
-        environment.insert(QStringLiteral("XAUTHORITY"), xauthority);
-    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), session.type);
-    environment.insert(QStringLiteral("XDG_SESSION_ID"), session.id);
-    if (!session.runtimePath.isEmpty()) {
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.runtimePath);
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QStringLiteral("unix:path=") + session.runtimePath + QStringLiteral("/bus"));
     }
     return environment;
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/lifetime_guard.h"
+#include "core/unique_fd.h"
+#include "core/wake_signal.h"
+#include "holder_protocol.h"
+#include "holder_socket.h"
+#include "platform/linux/session/desktop_session.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace zarvo::wayland {
+
+// The session holder did not start its session, or went away; the text says why.
+class HolderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The service's side of a Wayland desktop session: it starts the session holder (the agent's own
+// executable in its holder role) as the session's user, with one end of a socket pair as its descriptor
+// 3, and then asks it for PipeWire connections and hands it input. Whatever the holder says is checked
+// as outside input: it runs as the user. The holder, and with it the compositor's session, ends with
+// this object. Event loop only.
+class SessionHolderLink : public QObject {
+    Q_OBJECT
+public:
+    // `program`: the agent's executable.
+    SessionHolderLink(DesktopSession session, QString program);
+    ~SessionHolderLink() override;
+
+    // Starts the holder and waits until its session runs. Throws HolderError with the holder's reason.
+    QCoro::Task<SessionDescription> open();
+    // A new connection to the session's PipeWire for one capture (a local stream socket). Throws
+    // HolderError.
+    QCoro::Task<UniqueFd> openPipeWireRemote();
+    // Hands input on to the compositor, in order. False when the holder is not there (or for a request
+    // that is not input).
+    bool send(const HolderRequest &request);
+    // Makes `text` the session's clipboard content. False when the holder is not there; throws
+    // HolderError when the text is too large or cannot be handed over.
+    bool offerClipboardText(const QString &text);
+    const std::optional<SessionDescription> &session() const { return m_session; }
+
+    static constexpr std::chrono::seconds kOpenLimit{20};
+    static constexpr std::chrono::seconds kReplyLimit{5};
+    static constexpr std::chrono::seconds kEndGrace{3};
+    static constexpr int kChannelDescriptor = 3;
+
+signals:
+    // The holder's session ended after it was ready (the compositor closed it, or the holder died).
+    void ended(const QString &reason);
+
+private:
+    struct PendingRemote {
+        WakeSignal answered;
+        UniqueFd fd;
+        QString error;
+        bool done = false;
+    };
+    void startHolder(UniqueFd holderEnd);
+    QCoro::Task<> waitForReady();
+    QCoro::Task<> waitForRemote(std::shared_ptr<PendingRemote> pending);
+    void onMessage(const Json &message, UniqueFd fd);
+    void onRemote(const PipeWireRemoteReply &reply, UniqueFd fd);
+    void endWith(const QString &reason);
+
+    DesktopSession m_desktop;
+    QString m_program;
+    std::unique_ptr<HolderSocket> m_socket;
+    std::unique_ptr<QProcess> m_holder;
+    std::optional<SessionDescription> m_session;
+    QString m_endReason;
+    bool m_ended = false;
+    WakeSignal m_changed;
+    std::deque<std::shared_ptr<PendingRemote>> m_pendingRemotes;
+    LifetimeGuard m_lifetime;
+};
+
+}  // namespace zarvo::wayland
