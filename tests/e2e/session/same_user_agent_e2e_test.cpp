@@ -8,7 +8,6 @@
 #include "user_process.h"
 #include "wait.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -33,9 +32,7 @@ public:
             if (qEnvironmentVariableIsSet(sanitizer))
                 environment.insert(sanitizer, qEnvironmentVariable(sanitizer));
         }
-        QFile secretsFile(devserver.dataDir() + QStringLiteral("/secrets.json"));
-        secretsFile.open(QIODevice::ReadOnly);
-        const Json secrets = Json::parse(secretsFile.readAll().toStdString(), nullptr, false);
+        const Json secrets = devserver.secrets();
         const std::pair<const char *, QString> settings[] = {
             {"ZARVODESK_SERVICE_MANAGER", QStringLiteral("1")},
             {"ZARVODESK_DEPLOYMENT_FILE", desktop.user().home() + QStringLiteral("/no-deployment.json")},
