@@ -50,13 +50,30 @@ std::optional<QString> Preferences::read(CacheKey key) const
     const auto stored = m_values.constFind(name);
     if (stored == m_values.cend())
         return std::nullopt;
-    if (!CredentialProtector::isProtected(*stored))
-        return *stored;
+    return clearText(name, *stored);
+}
+
+std::optional<QString> Preferences::clearText(const QString &name, const QString &stored) const
+{
+    if (!CredentialProtector::isProtected(stored))
+        return stored;
     try {
-        return m_protector.unprotect(*stored, name);
+        return m_protector.unprotect(stored, name);
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+bool Preferences::sameValue(const QString &name, const QString &stored, const QString &other) const
+{
+    if (stored == other)
+        return true;
+    // Each write protects a credential under a fresh nonce, so the same password stored again by any
+    // process is another text in the file: only the clear texts say whether it changed.
+    if (!CredentialProtector::isProtected(stored) && !CredentialProtector::isProtected(other))
+        return false;
+    const std::optional<QString> clear = clearText(name, stored);
+    return clear && clear == clearText(name, other);
 }
 
 QCoro::Task<> Preferences::write(CacheKey key, QString value)
@@ -100,13 +117,15 @@ QStringList Preferences::reload()
             continue;
         const auto disk = onDisk.constFind(name);
         const auto ours = m_values.constFind(name);
-        if (disk == onDisk.cend())
+        if (disk == onDisk.cend()) {
             m_values.remove(name);
-        else if (ours == m_values.cend() || *ours != *disk)
-            m_values.insert(name, *disk);
-        else
+            changed.append(name);
             continue;
-        changed.append(name);
+        }
+        const bool same = ours != m_values.cend() && sameValue(name, *ours, *disk);
+        m_values.insert(name, *disk);
+        if (!same)
+            changed.append(name);
     }
     return changed;
 }

@@ -32,13 +32,17 @@ public:
     QCoro::Task<> remove(CacheKey key);
 
     // Takes in what another process (zarvodeskctl, say) changed in the file. A key this process is still
-    // writing keeps its own value. Answers the names of the keys that changed.
+    // writing keeps its own value. Answers the names of the keys whose value changed: a value written
+    // again unchanged (by this process or another of the same user) is none.
     QStringList reload();
 
     QString filePath() const { return m_filePath; }
 
 private:
     QCoro::Task<> store(QString name, std::optional<QString> stored);
+    // A stored text as the value it holds; nothing for a protected one that does not decrypt.
+    std::optional<QString> clearText(const QString &name, const QString &stored) const;
+    bool sameValue(const QString &name, const QString &stored, const QString &other) const;
 
     QString m_filePath;
     CredentialProtector m_protector;

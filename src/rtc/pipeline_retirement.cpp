@@ -34,21 +34,25 @@ Retirements &retirements()
 
 }  // namespace
 
-void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::function<void()> beforeStopping)
+void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::function<void()> beforeStopping,
+                    std::function<void()> whileStopped)
 {
     if (!pipeline)
         return;
     Retirements &all = retirements();
     std::erase_if(all.pending, [](const QFuture<void> &retirement) { return retirement.isFinished(); });
-    all.pending.push_back(QtConcurrent::run(
-        &all.threads, [pipeline = std::move(pipeline), linger, beforeStopping = std::move(beforeStopping)]() mutable {
-            std::this_thread::sleep_for(linger);
-            if (beforeStopping)
-                beforeStopping();
-            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-            pipeline.reset();
-            returnFreeHeapPages();
-        }));
+    all.pending.push_back(QtConcurrent::run(&all.threads, [pipeline = std::move(pipeline), linger,
+                                                           beforeStopping = std::move(beforeStopping),
+                                                           whileStopped = std::move(whileStopped)]() mutable {
+        std::this_thread::sleep_for(linger);
+        if (beforeStopping)
+            beforeStopping();
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        if (whileStopped)
+            whileStopped();
+        pipeline.reset();
+        returnFreeHeapPages();
+    }));
 }
 
 QCoro::Task<> pipelinesRetired()

@@ -15,9 +15,10 @@ namespace zarvo::rtc {
 inline constexpr std::chrono::milliseconds kRetirementLinger{400};
 
 // Takes a session's pipeline down without the event loop waiting for it: on a worker thread it runs on
-// for `linger`, `beforeStopping` runs there, then the pipeline goes to NULL and the last reference goes
-// there too.
-void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::function<void()> beforeStopping = {});
+// for `linger`, `beforeStopping` runs there, then the pipeline goes to NULL, `whileStopped` runs, and the
+// last reference goes there too.
+void retirePipeline(ElementRef pipeline, std::chrono::milliseconds linger, std::function<void()> beforeStopping = {},
+                    std::function<void()> whileStopped = {});
 
 // Completes once every pipeline handed over so far is down.
 QCoro::Task<> pipelinesRetired();

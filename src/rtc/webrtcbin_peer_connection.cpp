@@ -122,12 +122,16 @@ void WebrtcbinPeerConnection::applyIceServers(const QList<IceServer> &servers)
         zarvoPrint(QStringLiteral("ICE server not usable"), url);
     if (!converted.stunServer.isEmpty())
         g_object_set(m_webrtcbin, "stun-server", converted.stunServer.toUtf8().constData(), nullptr);
+    bool relayed = false;
     for (const QString &turn : converted.turnServers) {
         gboolean added = FALSE;
         g_signal_emit_by_name(m_webrtcbin, "add-turn-server", turn.toUtf8().constData(), &added);
+        relayed = relayed || added;
         if (!added)
             zarvoPrint(QStringLiteral("TURN server refused"), turn.section(QLatin1Char('@'), -1));
     }
+    if (GObjectRef<NiceAgent> agent = niceAgentOf(m_webrtcbin); relayed && agent)
+        m_relays = std::make_shared<RelayRelease>(std::move(agent));
 }
 
 void WebrtcbinPeerConnection::restrictLocalAddresses(const QStringList &addresses)
@@ -322,12 +326,13 @@ void WebrtcbinPeerConnection::close()
     if (m_busWatch)
         g_source_remove(m_busWatch);
     m_busWatch = 0;
-    if (m_playing) {
-        // Negotiating made the agent allocate relays on the TURN server; they go before the agent does.
-        retirePipeline(std::move(m_pipeline), kRetirementLinger, [agent = niceAgentOf(m_webrtcbin)] {
-            if (agent)
-                releaseRelayAllocations(agent.get(), kRelayReleaseLimit);
-        });
+    if (m_playing && m_relays) {
+        // Negotiating made the agent allocate relays on the TURN servers; they go before the agent does.
+        retirePipeline(
+            std::move(m_pipeline), kRetirementLinger, [relays = m_relays] { relays->release(kRelayReleaseLimit); },
+            [relays = m_relays] { relays->settle(); });
+    } else if (m_playing) {
+        retirePipeline(std::move(m_pipeline), kRetirementLinger);
     } else {
         retirePipeline(std::move(m_pipeline), std::chrono::milliseconds(0));
     }

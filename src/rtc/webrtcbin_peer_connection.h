@@ -13,6 +13,8 @@
 
 namespace zarvo::rtc {
 
+class RelayRelease;
+
 // A peer connection on a webrtcbin in its own pipeline, with an encoder branch per added track.
 // Every webrtcbin signal reaches the loop through a LoopRelay; nothing here blocks webrtcbin's
 // threads. Created in READY so that data channels exist before the first offer; PLAYING from the
@@ -72,6 +74,7 @@ private:
     ElementRef m_pipeline;
     GstElement *m_webrtcbin = nullptr;  // owned by the pipeline
     std::shared_ptr<LoopRelay> m_relay;
+    std::shared_ptr<RelayRelease> m_relays;  // with a TURN server
     std::vector<gulong> m_handlers;
     guint m_busWatch = 0;
     QList<std::shared_ptr<EncoderBranch>> m_senders;

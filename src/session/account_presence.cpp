@@ -179,18 +179,17 @@ QCoro::Task<> AccountPresence::keepAliveStep()
     }
 }
 
-QCoro::Task<> AccountPresence::handleResetUser()
+void AccountPresence::handleResetUser()
 {
     const RtcMap sessions = m_context.rtcMap;
     for (const auto &[key, peer] : sessions)
         detach(m_events.handleWsBreakRemote(peer->remoteDeskUserUuid(), peer->receiver()));
     m_context.rtcMap.clear();
     handleShowRtcMap(m_context);
-    const auto alive = m_lifetime.token();
-    co_await handleUserCache();
-    if (!alive)
-        co_return;
-    handleKeepAlive();
+    // The UI process hands over an account only once the API has accepted it, and only a UI process this
+    // service launched can use the bridge: logging in again with it here would ask the API the same
+    // question a second time on every start.
+    m_context.roomId = m_context.store.deskUserUuid.get();
     emit m_context.view.refreshRequested();
 }
 

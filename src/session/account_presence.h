@@ -11,9 +11,9 @@ namespace zarvo {
 struct SessionContext;
 class SignallingEvents;
 
-// Turns the stored device code and password into a live presence: checks the account with the API,
-// opens signalling (service process), keeps the device marked online every 6 seconds and records one
-// login a day.
+// Turns the stored device code and password into a live presence: checks the account with the API and
+// records one login a day (UI process), opens signalling and keeps the device marked online every 6
+// seconds (service process).
 class AccountPresence {
 public:
     AccountPresence(SessionContext &context, SignallingEvents &events);
@@ -24,7 +24,8 @@ public:
     QCoro::Task<> handleLoginRecord();
     void handleInitWs();
     void handleKeepAlive();
-    QCoro::Task<> handleResetUser();
+    // Service process: a new account handed over by the UI process, which has checked it.
+    void handleResetUser();
     void handleConnectivityChanged();
 
 private:

@@ -196,7 +196,7 @@ void ConnectState::onInitWs()
         return;
     }
     if (store.isSystemRun.get())
-        detach(m_account.handleResetUser());
+        m_account.handleResetUser();
     closeSignalling();
     m_context.onlineAccount.start(code, password, store.accountHolderUid.get());
     m_account.handleInitWs();

@@ -2,6 +2,7 @@
 
 #include "wait.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -52,6 +53,14 @@ QString DevserverProcess::caFile() const
 quint16 DevserverProcess::udpPort() const
 {
     return m_node.ready().at("ports").at("udp").get<quint16>();
+}
+
+Json DevserverProcess::secrets() const
+{
+    QFile file(dataDir() + QStringLiteral("/secrets.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json::object();
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
 }
 
 Json DevserverProcess::adminView()

@@ -33,6 +33,8 @@ public:
     QString caFile() const;
     quint16 udpPort() const;
     QString dataDir() const { return m_dataDir.path(); }
+    // What it serves with (signingSecret, payloadKey, turnUsername, turnPassword), from its data directory.
+    Json secrets() const;
     QString log() { return m_node.log(); }
 
     // GET /admin: the `data` of the admin view.

@@ -64,6 +64,9 @@ TEST_F(ServicePresenceTest, JoinsItsRoomKeepsAliveAndTakesTheTurnSettings)
     Controller &store = Controller::instance();
     ASSERT_TRUE(waitUntil([&] { return !onlineDevice().is_null(); }, 10s));
     EXPECT_EQ(toQString(onlineDevice().at("socketId")), store.socketId.get());
+    // The UI process checked the account before it handed it over: the service does not log in again.
+    EXPECT_EQ(state->context().roomId, kDevice);
+    EXPECT_EQ(devserver.log().count("POST /desk_user/login "), 0) << devserver.log().toStdString();
 
     // The handed-out TURN settings arrive decrypted.
     const Json turn = devserver.process().ready().at("turn");
@@ -73,8 +76,8 @@ TEST_F(ServicePresenceTest, JoinsItsRoomKeepsAliveAndTakesTheTurnSettings)
     for (const QString &line : console())
         EXPECT_FALSE(line.contains(store.turnServer.value("credential").toString())) << line.toStdString();
 
-    // Keep-alives at once (on connecting and after the account check), then one every 6 seconds: the
-    // answers are timed as they come, until two have come after a pause.
+    // A keep-alive at once on connecting, then one every 6 seconds: the answers are timed as they come,
+    // until two have come after a pause.
     QElapsedTimer clock;
     clock.start();
     QList<qint64> answeredAt;
@@ -95,7 +98,7 @@ TEST_F(ServicePresenceTest, JoinsItsRoomKeepsAliveAndTakesTheTurnSettings)
         20s));
     for (const qint64 gap : periodic())
         EXPECT_NEAR(double(gap), 6000.0, 600.0);
-    EXPECT_LE(answeredAt.size(), 4) << "more than the keep-alives at once and the two periodic ones";
+    EXPECT_LE(answeredAt.size(), 3) << "more than the keep-alive at once and the two periodic ones";
     EXPECT_EQ(toQString(devserver.adminView().at("keepAlives").at(kDevice.toStdString()).at("socketId")),
               store.socketId.get());
 }

@@ -110,6 +110,36 @@ TEST_F(PreferencesTest, ReloadTakesInAnotherProcesssChangesButNotOverOwnWritesOn
     EXPECT_EQ(ours.read(CacheKey::api), "http://ctl.example");
 }
 
+// The service and the UI of one user share the file and each stores the account it is handed: a
+// credential stored again is protected under a fresh nonce, another text in the file with the same value.
+TEST_F(PreferencesTest, ReloadSeesANewValueButNotTheSameValueStoredAgain)
+{
+    Preferences ours(directory());
+    Preferences other(directory());
+    const auto storeAccount = [](Preferences &preferences, const QString &password) {
+        test::run(preferences.write(CacheKey::deskUserUuid, "AB12CD34"));
+        test::run(preferences.write(CacheKey::deskUserPassword, password));
+        test::run(preferences.write(CacheKey::turnCredential, "turn-secret-9"));
+    };
+    storeAccount(ours, "pass-word-1");
+    EXPECT_TRUE(ours.reload().isEmpty());
+
+    const QByteArray before = everyFile();
+    storeAccount(other, "pass-word-1");
+    EXPECT_NE(everyFile(), before);
+    EXPECT_TRUE(ours.reload().isEmpty());
+    EXPECT_EQ(ours.read(CacheKey::deskUserPassword), "pass-word-1");
+
+    storeAccount(other, "pass-word-2");
+    EXPECT_EQ(ours.reload(), QStringList({"deskUserPassword"}));
+    EXPECT_EQ(ours.read(CacheKey::deskUserPassword), "pass-word-2");
+    EXPECT_EQ(ours.read(CacheKey::turnCredential), "turn-secret-9");
+
+    storeAccount(ours, "pass-word-3");
+    EXPECT_TRUE(ours.reload().isEmpty());
+    EXPECT_EQ(Preferences(directory()).read(CacheKey::deskUserPassword), "pass-word-3");
+}
+
 TEST_F(PreferencesTest, DamagedProtectedValueReadsAsAbsent)
 {
     QDir().mkpath(directory());
