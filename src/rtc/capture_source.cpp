@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "gst_elements.h"
+#include "pipewire_screen.h"
 #include "webrtc_types.h"
 
 #include <gst/app/gstappsink.h>
@@ -44,6 +45,26 @@ std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &reg
             QMetaObject::invokeMethod(
                 self, [self, reason] { self->fail(reason); }, Qt::QueuedConnection);
         });
+    return capture;
+}
+
+std::shared_ptr<CaptureSource> CaptureSource::openPipeWire(UniqueFd pipewire, quint32 node, QSize size)
+{
+    std::shared_ptr<CaptureSource> capture(new CaptureSource(
+        MediaKind::Video, QStringLiteral("PipeWire stream %1 %2x%3").arg(node).arg(size.width()).arg(size.height()),
+        size));
+    CaptureSource *self = capture.get();
+    capture->m_repeater =
+        std::make_unique<FrameRepeater>([self](GstBuffer *frame, GstCaps *caps) { self->deliver(frame, caps); });
+    capture->build(pipewireScreenElements(std::move(pipewire), node));
+    capture->open();
+    // Playing from now on, sinks or not: the compositor sends a frame when the stream starts and then only
+    // on change, so a paused stream would leave the next receiver of a still screen without a picture.
+    if (gst_element_set_state(capture->m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        const QString reason = takeBusError(capture->m_pipeline.get());
+        capture->stop();
+        throw MediaError(QStringLiteral("cannot capture %1: %2").arg(capture->m_description, reason).toStdString());
+    }
     return capture;
 }
 
@@ -137,6 +158,10 @@ void CaptureSource::setRunning(bool running)
         m_screen->setRunning(running);
         return;
     }
+    if (m_repeater) {
+        m_repeater->setRunning(running);
+        return;
+    }
     if (!running) {
         gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
         return;
@@ -171,6 +196,8 @@ void CaptureSource::requestKeyFrame()
     std::lock_guard lock(m_screenMutex);
     if (m_screen)
         m_screen->repeatLastFrame();
+    if (m_repeater)
+        m_repeater->repeatLastFrame();
 }
 
 void CaptureSource::stop()
@@ -181,11 +208,15 @@ void CaptureSource::stop()
     if (m_pipeline)
         gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     std::unique_ptr<ScreenCapture> screen;
+    std::unique_ptr<FrameRepeater> repeater;
     {
         std::lock_guard lock(m_screenMutex);
         screen = std::move(m_screen);
+        repeater = std::move(m_repeater);
     }
-    screen.reset();  // joins the capture's thread: outside the lock, which that thread's frames may reach
+    // These join their threads: outside the lock, which those threads' frames may reach.
+    screen.reset();
+    repeater.reset();
     {
         std::lock_guard lock(m_sinksMutex);
         m_sinks.clear();
@@ -213,8 +244,11 @@ GstFlowReturn CaptureSource::onNewSample(GstElement *appsink, gpointer self)
         return GST_FLOW_EOS;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     GstCaps *caps = gst_sample_get_caps(sample);
-    if (buffer && caps)
-        static_cast<CaptureSource *>(self)->deliver(buffer, caps);
+    auto *capture = static_cast<CaptureSource *>(self);
+    if (buffer && caps && capture->m_repeater)
+        capture->m_repeater->offer(gst_buffer_ref(buffer), gst_caps_ref(caps));
+    else if (buffer && caps)
+        capture->deliver(buffer, caps);
     gst_sample_unref(sample);
     return GST_FLOW_OK;
 }

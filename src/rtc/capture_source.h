@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/unique_fd.h"
+#include "frame_repeater.h"
 #include "gst_ref.h"
 #include "rtp_parameters.h"
 #include "screen_capture.h"
@@ -24,11 +26,12 @@ public:
     virtual int wantedFramerate() const = 0;
 };
 
-// One device captured once and shared by every session: a screen region (a ScreenCapture thread, whose
-// frames come as the screen changes) or an audio input (a pipeline ending in an appsink), handing each
-// frame to the attached sinks. The device is opened at creation (so a missing display or sound server
-// fails at once) and produces frames only while a sink is attached. Event loop only, except where
-// FrameSink and requestKeyFrame say otherwise.
+// One device captured once and shared by every session: a screen region of an X server (a ScreenCapture
+// thread, whose frames come as the screen changes), a monitor of a Wayland compositor (its PipeWire
+// stream in a pipeline, repeated by a FrameRepeater) or an audio input (a pipeline ending in an
+// appsink), handing each frame to the attached sinks. The device is opened at creation (so a missing display or sound
+// server fails at once) and produces frames only while a sink is attached. Event loop only, except where FrameSink and
+// requestKeyFrame say otherwise.
 class CaptureSource : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +46,9 @@ public:
 
     // Throws MediaError when the device cannot be opened.
     static std::shared_ptr<CaptureSource> openScreen(const ScreenRegion &region);
+    // The compositor's stream `node` of a monitor of `size` pixels, read on the PipeWire connection
+    // `pipewire` (taken over). Throws MediaError when the stream cannot be opened.
+    static std::shared_ptr<CaptureSource> openPipeWire(UniqueFd pipewire, quint32 node, QSize size);
     // `device` empty: the sound server's default input.
     static std::shared_ptr<CaptureSource> openAudio(const QString &device);
 
@@ -79,9 +85,11 @@ private:
     MediaKind m_kind;
     QString m_description;
     QSize m_pictureSize;
-    ElementRef m_pipeline;                    // audio
-    guint m_busWatch = 0;                     // audio
-    std::unique_ptr<ScreenCapture> m_screen;  // video; guarded by m_screenMutex where other threads reach it
+    ElementRef m_pipeline;  // audio and PipeWire
+    guint m_busWatch = 0;   // audio and PipeWire
+    // Video; guarded by m_screenMutex where other threads reach them. m_repeater with a PipeWire pipeline.
+    std::unique_ptr<ScreenCapture> m_screen;
+    std::unique_ptr<FrameRepeater> m_repeater;
     std::mutex m_screenMutex;
 
     std::mutex m_sinksMutex;  // guards m_sinks against the streaming thread

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame_repeats.h"
 #include "gst_elements.h"
 #include "i420_picture.h"
 #include "x11/screen_feed.h"
@@ -38,13 +39,8 @@ public:
     void setFramerates(int highest, int lowest);
     void repeatLastFrame();
 
-    static constexpr std::chrono::seconds kCalmRepeat{2};
-    // After each change the frame goes again this long after it: an encoder held to a low bitrate sends
-    // a change at low quality and sharpens it with each repeat, and a still screen would otherwise stay
-    // blurred until the calm repeat. The first also reaches a session slower than the capture, whose
-    // pacing may have dropped the change.
-    static constexpr std::array<std::chrono::milliseconds, 3> kSettleRepeats{
-        std::chrono::milliseconds(100), std::chrono::milliseconds(300), std::chrono::milliseconds(1000)};
+    static constexpr auto kCalmRepeat = rtc::kCalmRepeat;
+    static constexpr auto kSettleRepeats = rtc::kSettleRepeats;
 
 private:
     void run();
