@@ -123,4 +123,10 @@ QString UserWaylandDesktop::outputAsUser(const QString &program, const QStringLi
     return test::outputAsUser(m_user, environment(), program, arguments);
 }
 
+int UserWaylandDesktop::screenCastNodes() const
+{
+    return int(outputAsUser(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")})
+                   .count(QStringLiteral("Stream/Output/Video")));
+}
+
 }  // namespace zarvo::test

@@ -40,6 +40,8 @@ public:
     QProcessEnvironment environment() const;
     // Runs a short command as the user on this desktop and answers its standard output ("" on failure).
     QString outputAsUser(const QString &program, const QStringList &arguments) const;
+    // How many of the desktop's PipeWire nodes are the compositor's screen-cast streams.
+    int screenCastNodes() const;
 
 private:
     void waitForCompositor();

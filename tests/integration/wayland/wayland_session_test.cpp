@@ -122,12 +122,6 @@ DesktopSession servedSession(const test::LoginSession &login, const QString &hom
             .remote = false};
 }
 
-// The PipeWire nodes of the desktop that are screen-cast streams.
-int screenCastNodes(const test::UserWaylandDesktop &desktop)
-{
-    return int(desktop.outputAsUser("pw-cli", {"ls", "Node"}).count("Stream/Output/Video"));
-}
-
 class WaylandSessionTest : public testing::Test {
 protected:
     test::UserWaylandDesktop desktop;
@@ -220,9 +214,9 @@ TEST_F(WaylandSessionTest, TheCompositorsSessionEndsWithTheLink)
 {
     const wayland::SessionDescription session = test::run(link.open());
     ASSERT_EQ(session.streams.size(), 1);
-    EXPECT_EQ(screenCastNodes(desktop), 1) << desktop.outputAsUser("pw-cli", {"ls", "Node"}).toStdString();
+    EXPECT_EQ(desktop.screenCastNodes(), 1) << desktop.outputAsUser("pw-cli", {"ls", "Node"}).toStdString();
     holder.reset();
-    EXPECT_TRUE(test::waitUntil([&] { return screenCastNodes(desktop) == 0; })) << "the screen cast stayed";
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.screenCastNodes() == 0; })) << "the screen cast stayed";
 }
 
 TEST_F(WaylandSessionTest, ACompositorThatCrashesEndsTheSessionWithItsReason)
