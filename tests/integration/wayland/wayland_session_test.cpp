@@ -2,6 +2,8 @@
 // the session holder (the agent in its holder role, run as the user) opens the remote-desktop session,
 // the service captures the monitor on the PipeWire connection the holder hands over, and input it sends
 // arrives in a window of the session.
+#include "platform/linux/virtual_key_table.h"
+#include "platform/linux/wayland/evdev_key_table.h"
 #include "platform/linux/wayland/session_holder_link.h"
 #include "rtc/gst_elements.h"
 #include "rtc/pipewire_screen.h"
@@ -183,6 +185,43 @@ TEST_F(WaylandSessionTest, TheServiceCapturesTheMonitorAndItsInputReachesAWindow
     window.clear();
     link.send(wayland::PointerMotion{"Meta-0", 5000, 5000});
     EXPECT_TRUE(window.waitForLine("MOTION 1279.0 719.0")) << window.lines().toStdString();
+}
+
+TEST_F(WaylandSessionTest, EveryKeyOfTheKeyMapTypesTheKeysymItTypesOnX)
+{
+    constexpr int kNumLock = 69;
+    test::WaylandTestWindow window(desktop);
+    ASSERT_TRUE(window.waitForLine("READY", 1, std::chrono::seconds(15))) << window.lines().toStdString();
+    test::run(link.open());
+    // The keypad's digits are digits with Num Lock on, as the X key map names them.
+    link.send(wayland::KeyboardKey{kNumLock, true});
+    link.send(wayland::KeyboardKey{kNumLock, false});
+    ASSERT_TRUE(window.waitForLine("KEY release")) << window.lines().toStdString();
+    for (int virtualKey = 1; virtualKey < 256; ++virtualKey) {
+        const unsigned long keysym = keysymForVirtualKey(virtualKey);
+        const int key = wayland::evdevKeyForVirtualKey(virtualKey);
+        constexpr int kClear = 12;  // no key of a PC keyboard types it
+        ASSERT_EQ(keysym != 0 && virtualKey != kClear, key != 0) << "virtual key " << virtualKey;
+        // The compositor keeps the left Super key for itself (its overlay key), and a PC layout gives F13
+        // to F24 launcher keysyms or none: what those keys type is the session's, as on a real keyboard.
+        constexpr int kSuperLeft = 91;
+        constexpr int kF13 = 124;
+        constexpr int kF24 = 135;
+        if (key == 0 || virtualKey == kSuperLeft || (virtualKey >= kF13 && virtualKey <= kF24))
+            continue;
+        window.clear();
+        link.send(wayland::KeyboardKey{key, true});
+        link.send(wayland::KeyboardKey{key, false});
+        EXPECT_TRUE(window.waitForLine("KEY release", 1, std::chrono::seconds(1)))
+            << virtualKey << ": " << window.lines().toStdString();
+        EXPECT_TRUE(window.lines().contains(QStringLiteral("KEY press %1 ").arg(keysym)))
+            << "virtual key " << virtualKey << " typed " << window.lines().toStdString();
+        if (virtualKey == 20) {  // Caps Lock: off again
+            link.send(wayland::KeyboardKey{key, true});
+            link.send(wayland::KeyboardKey{key, false});
+            ASSERT_TRUE(window.waitForLine("KEY release", 2)) << window.lines().toStdString();
+        }
+    }
 }
 
 TEST_F(WaylandSessionTest, TextOfferedToTheClipboardIsWhatAnApplicationPastes)
