@@ -5,7 +5,10 @@
 #include "controller.h"
 #include "date_time.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <limits>
 
 namespace zarvo {
 
@@ -17,9 +20,28 @@ ConsoleSink &consoleSink()
     return sink;
 }
 
+// A stamp has whole seconds, so each thread makes it once a second: turning a time into local time
+// reads the time zone file every time (glibc's tzset), which cost more than the rest of a command.
+// Kept without a destructor, so that lines printed while the process ends still find it.
 QString now()
 {
-    return formatDateTime(QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()));
+    struct Stamp {
+        qint64 second = std::numeric_limits<qint64>::min();
+        std::array<QChar, 32> text{};
+        qsizetype size = 0;
+    };
+    thread_local Stamp stamp;
+    const qint64 ms = Clock::instance().nowMs();
+    const qint64 second = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    if (second != stamp.second) {
+        QString text = formatDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+        if (text.size() > qsizetype(stamp.text.size()))
+            return text;
+        std::copy(text.cbegin(), text.cend(), stamp.text.begin());
+        stamp.size = text.size();
+        stamp.second = second;
+    }
+    return QString(stamp.text.data(), stamp.size);
 }
 
 LogFileWriter &logFileWriter()

@@ -159,7 +159,7 @@ QString CommandDispatch::shown(const Json &message, const QString &text, Command
         const auto type = m_remoteCommands.typeOf(message.value("data", Json()));
         what += QLatin1Char(' ') + (type ? QString::fromStdString(*type) : QStringLiteral("(no known type)"));
     }
-    return QStringLiteral("%1, %2 characters, from %3").arg(what).arg(text.size()).arg(sourceName(source));
+    return QStringLiteral("%1, %2 characters, from %3").arg(what, QString::number(text.size()), sourceName(source));
 }
 
 }  // namespace zarvo

@@ -36,7 +36,9 @@ QCoro::Task<> settle(QCoro::Task<T> task, Outcome<T> &outcome, QEventLoop &loop)
         outcome.error = std::current_exception();
     }
     outcome.done = true;
-    loop.quit();
+    // A task that ended before the loop ran has no loop to end (and waking one costs a write).
+    if (loop.isRunning())
+        loop.quit();
 }
 }  // namespace detail
 

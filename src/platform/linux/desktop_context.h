@@ -28,6 +28,8 @@ struct DesktopContext {
     NativeEventSink emitEvent;
     // Called after each injected input event (the privacy screen keeps the outputs dark with it).
     std::function<void(_XDisplay *display)> afterInput;
+    // The connection (x11's generation) found to offer XTEST; 0 before one is.
+    quint64 xtestConfirmedOn = 0;
 
 private:
     QList<Monitor> m_monitors;

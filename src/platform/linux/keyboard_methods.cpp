@@ -31,7 +31,7 @@ QCoro::Task<QVariant> sendKeys(std::shared_ptr<DesktopContext> desktop, std::sha
 {
     const InputQueue::Turn turn = co_await desktop->input.take();
     _XDisplay *display = co_await desktop->x11.display();
-    requireXTest(display);
+    requireXTest(*desktop, display);
     for (const unsigned long keysym : keysyms) {
         if (keysym == NoSymbol)
             continue;
@@ -48,7 +48,7 @@ QCoro::Task<QVariant> simulateCtrlV(std::shared_ptr<DesktopContext> desktop, std
 {
     const InputQueue::Turn turn = co_await desktop->input.take();
     _XDisplay *display = co_await desktop->x11.display();
-    requireXTest(display);
+    requireXTest(*desktop, display);
     co_await keyboard->press(XK_Control_L);
     co_await keyboard->press(XK_v);
     co_await keyboard->release(XK_v);

@@ -46,7 +46,7 @@ QCoro::Task<QVariant> mouseMoveAbs(std::shared_ptr<DesktopContext> desktop, QVar
     if (monitor == monitors.cend())
         throw NativeError(QStringLiteral("there is no screen with id ") + QString::number(screenId));
     Display *display = co_await desktop->x11.display();
-    requireXTest(display);
+    requireXTest(*desktop, display);
     const QRect &area = monitor->geometry;
     XTestFakeMotionEvent(display, DefaultScreen(display), pixelAlong(area.x(), area.width(), x),
                          pixelAlong(area.y(), area.height(), y), CurrentTime);
@@ -58,7 +58,7 @@ QCoro::Task<QVariant> pressButton(std::shared_ptr<DesktopContext> desktop, unsig
 {
     const InputQueue::Turn turn = co_await desktop->input.take();
     Display *display = co_await desktop->x11.display();
-    requireXTest(display);
+    requireXTest(*desktop, display);
     XTestFakeButtonEvent(display, button, press, CurrentTime);
     finishInjection(*desktop, display);
     co_return QVariant();
@@ -80,7 +80,7 @@ QCoro::Task<QVariant> mouseScroll(std::shared_ptr<DesktopContext> desktop, std::
     const double dy = numberArgument(arguments, QStringLiteral("dy"));
     const InputQueue::Turn turn = co_await desktop->input.take();
     Display *display = co_await desktop->x11.display();
-    requireXTest(display);
+    requireXTest(*desktop, display);
     clickWheel(display, wheel->vertical.add(dy), kWheelUp, kWheelDown);
     clickWheel(display, wheel->horizontal.add(dx), kWheelLeft, kWheelRight);
     finishInjection(*desktop, display);

@@ -6,8 +6,9 @@ namespace zarvo {
 
 struct DesktopContext;
 
-// Throws NativeError when the display offers no XTEST, the extension every injection goes through.
-void requireXTest(_XDisplay *display);
+// Throws NativeError when the desktop's connection (`display`) offers no XTEST, the extension every
+// injection goes through. Asked once per connection.
+void requireXTest(DesktopContext &desktop, _XDisplay *display);
 
 // Ends one injection: sends the queued requests and tells whoever watches injected input.
 void finishInjection(DesktopContext &desktop, _XDisplay *display);

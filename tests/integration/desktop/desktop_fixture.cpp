@@ -8,8 +8,8 @@
 
 namespace zarvo::test {
 
-DesktopTest::DesktopTest(int width, int height)
-    : m_xvfb(std::make_unique<XvfbDisplay>(width, height)), m_displayName(m_xvfb->name())
+DesktopTest::DesktopTest(int width, int height, const QStringList &serverArguments)
+    : m_xvfb(std::make_unique<XvfbDisplay>(width, height, serverArguments)), m_displayName(m_xvfb->name())
 {
     m_display = std::make_unique<ScopedEnv>("DISPLAY", m_displayName);
     // The process's session is read once; the server of an earlier case is gone, and a test beside this

@@ -15,11 +15,11 @@
 
 namespace zarvo::test {
 
-// The Linux native side on a private Xvfb of the given size, as this process's own DISPLAY. Records the
-// native events it sends.
+// The Linux native side on a private Xvfb of the given size (and server arguments), as this process's own
+// DISPLAY. Records the native events it sends.
 class DesktopTest : public testing::Test {
 protected:
-    explicit DesktopTest(int width = 1280, int height = 800);
+    explicit DesktopTest(int width = 1280, int height = 800, const QStringList &serverArguments = {});
     ~DesktopTest() override;
 
     void SetUp() override;

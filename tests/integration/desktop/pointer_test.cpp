@@ -9,6 +9,11 @@ namespace {
 using PointerTest = test::DesktopTest;
 using TwoMonitorPointerTest = test::WideDesktopTest;
 
+class NoXTestPointerTest : public test::DesktopTest {
+protected:
+    NoXTestPointerTest() : DesktopTest(1280, 800, {QStringLiteral("-extension"), QStringLiteral("XTEST")}) {}
+};
+
 TEST_F(TwoMonitorPointerTest, LandsOnTheFractionAskedOnEachMonitor)
 {
     ASSERT_EQ(test::run(channel().createDisplay()), 0);
@@ -73,6 +78,24 @@ TEST_F(PointerTest, WheelScrollsANotchPerHundredUnitsAndKeepsTheRest)
     test::pumpEvents(std::chrono::milliseconds(100));
     window.pump();
     EXPECT_EQ(window.buttons(), (QList<unsigned int>{5, 4, 4, 7, 6}));
+}
+
+// Whether the server offers XTEST is asked once per connection, and only a yes is kept.
+TEST_F(NoXTestPointerTest, EveryInjectionIsRefusedWithoutXTest)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const auto &[method, arguments] : std::initializer_list<std::pair<QString, QVariantMap>>{
+                 {"mouseMoveAbs", {{"x", 0.5}, {"y", 0.5}, {"screenId", 0}}},
+                 {"mouseLeftButtonPress", {}},
+                 {"keyboardPressKey", {{"code", 65}}}}) {
+            try {
+                test::run(channel().invoke(method, arguments));
+                ADD_FAILURE() << method.toStdString() << " went through, attempt " << attempt;
+            } catch (const NativeError &error) {
+                EXPECT_TRUE(error.message().contains("XTEST")) << error.message().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(PointerTest, ALostServerIsANativeErrorNotAnExit)

@@ -1,4 +1,5 @@
 #include "core/controller.h"
+#include "core/date_time.h"
 #include "core/log.h"
 #include "test_environment.h"
 #include "wait.h"
@@ -56,6 +57,17 @@ TEST_F(LogTest, UnpairedSurrogateLeavesAsReplacementCharacter)
     const auto writes = native().callsOf("writeLog");
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes[0].arguments.value("str").toString(), QString(QChar(0xFFFD)) + "x");
+}
+
+// The stamp is made once a second: each line still carries the second it was printed in.
+TEST_F(LogTest, EachLineCarriesTheSecondOfItsClock)
+{
+    for (const int stepMs : {0, 999, 1, 998, 2, 3600'000}) {
+        clock().advance(std::chrono::milliseconds(stepMs));
+        zarvoPrint("tick");
+        const QString expected = formatDateTime(QDateTime::fromMSecsSinceEpoch(clock().nowMs())) + ": tick";
+        EXPECT_TRUE(console().last().startsWith(expected)) << console().last().toStdString() << " after " << stepMs;
+    }
 }
 
 TEST_F(LogTest, PrintWithAndWithoutDetail)
