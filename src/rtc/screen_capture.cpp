@@ -140,13 +140,17 @@ void ScreenCapture::loop()
         const auto now = Clock::now();
         const auto interval = intervalOf(highestRate);
         if (m_picture.empty() || (changePending && now >= lastMade + interval)) {
+            // While changes keep coming (typing) each new frame sharpens the picture as a repeat would,
+            // so the first repeat is left out; the later ones follow the burst's last change. Not when a
+            // session runs slower than the capture: the first repeat brings it a change it dropped.
+            const bool inBurst = !m_picture.empty() && now - lastMade < kSettleRepeats[1] && lowestRate == highestRate;
             produce(ScreenFeed::Rows::Damaged);
             changePending = false;
             lastMade = lastDelivered = now;
             // A session slower than the capture would drop this frame if nothing followed it.
             firstSettle = std::max<std::chrono::microseconds>(kSettleRepeats.front(), intervalOf(lowestRate));
-            settleStep = 0;
-            nextSettle = now + firstSettle;
+            settleStep = inBurst ? 1 : 0;
+            nextSettle = now + firstSettle + (kSettleRepeats[settleStep] - kSettleRepeats.front());
             continue;
         }
         if (repeat || now >= nextSettle || now >= lastDelivered + kCalmRepeat) {

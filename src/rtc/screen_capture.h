@@ -19,9 +19,9 @@ namespace zarvo::rtc {
 
 // The thread that turns one screen feed into I420 frames. A frame when the screen changed, at most at
 // the highest wanted rate; the last frame again at once when a receiver needs a key frame, a few times
-// after a change (kSettleRepeats), and every few seconds of calm, when every row is compared with the
-// screen so that a change the server reported no damage for is sent then. While not running it keeps no picture
-// and asks nothing of the X server.
+// after a change or a burst of changes (kSettleRepeats), and every few seconds of calm, when every row
+// is compared with the screen so that a change the server reported no damage for is sent then. While
+// not running it keeps no picture and asks nothing of the X server.
 class ScreenCapture {
 public:
     // On the capture's thread; `frame` and `caps` are borrowed for the call.
@@ -40,6 +40,8 @@ public:
     void repeatLastFrame();
 
     static constexpr auto kCalmRepeat = rtc::kCalmRepeat;
+    // A change that comes within the second settling repeat's delay of the one before is a burst going
+    // on (typing): its first repeat is left out, since the next change's frame sharpens as it would.
     static constexpr auto kSettleRepeats = rtc::kSettleRepeats;
 
 private:

@@ -16,6 +16,7 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -206,6 +207,45 @@ TEST_F(ScreenCaptureTest, FramesComeWithChangesAndKeyFrameRequestsNotWithTime)
     EXPECT_EQ(sink.lumaAt(settled + 2, 400, 400), sink.lumaAt(0, 400, 400))
         << "rows that did not change keep their picture";
     capture->detach(&sink);
+}
+
+// Typing: changes that keep coming are sent as they come with no repeat between them (each new frame
+// sharpens the picture as a repeat would); the last one is repeated once the burst has ended.
+TEST_F(ScreenCaptureTest, ChangesInQuickSuccessionAreRepeatedOnlyAfterTheLast)
+{
+    RecordingSink sink;
+    const auto capture = CaptureSource::openScreen(leftHalf(false));
+    capture->attach(&sink);
+    const int settled = 1 + int(ScreenCapture::kSettleRepeats.size());
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return sink.count() == settled; }));
+    constexpr int kChanges = 10;
+    const auto colourOf = [](int change) { return unsigned(0x100000 * (change + 1)) | 0x40; };
+    QTimer typing;
+    int typed = 0;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        scene->fill(inside, colourOf(typed));
+        if (++typed == kChanges)
+            typing.stop();
+    });
+    typing.start(150);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return !typing.isActive(); }));
+    // The last change (its luma within the conversion's rounding; the changes lie 4 apart) and the
+    // repeats after it.
+    const int lastLuma = lumaOf(colourOf(kChanges - 1));
+    int lastChange = -1;
+    ASSERT_TRUE(zarvo::test::waitUntil([&] {
+        for (int frame = settled; frame < sink.count() && lastChange < 0; ++frame)
+            lastChange = std::abs(sink.lumaAt(frame, 150, 150) - lastLuma) <= 1 ? frame : -1;
+        return lastChange >= 0 && sink.count() >= lastChange + int(ScreenCapture::kSettleRepeats.size());
+    }));
+    int repeatsBetween = 0;
+    for (int frame = settled + 1; frame < lastChange; ++frame)
+        repeatsBetween += sink.lumaAt(frame, 150, 150) == sink.lumaAt(frame - 1, 150, 150) ? 1 : 0;
+    // The first change is repeated as a lone one is; a busy machine may hold one more back that long.
+    EXPECT_LE(repeatsBetween, 2);
+    std::lock_guard lock(sink.mutex);
+    EXPECT_GE(sink.arrivals[size_t(lastChange) + 1] - sink.arrivals[size_t(lastChange)], 250)
+        << "the first repeat after a burst follows its last change as the second one does";
 }
 
 // Changes faster than the wanted rate are sent at that rate, the last one included.
