@@ -39,7 +39,10 @@ EncoderBranch::EncoderBranch(GstBin *pipeline, GstElement *webrtcbin, MediaStrea
     m_encoder = encoder.encoder;
     chain.insert(chain.end(), encoder.elements.begin(), encoder.elements.end());
     addAndLink(pipeline, chain);
-    linkToWebrtcbin(webrtcbin, chain.back(), msid, std::move(started));
+    linkToWebrtcbin(webrtcbin, chain.back(), msid, [sending = m_sending, started = std::move(started)] {
+        *sending = true;
+        started();
+    });
 
     if (m_kind == MediaKind::Video)
         forwardKeyFrameRequests();
@@ -187,7 +190,8 @@ bool EncoderBranch::dueNow()
 
 void EncoderBranch::pushFrame(GstBuffer *buffer, GstCaps *caps)
 {
-    if (!m_active || (m_kind == MediaKind::Video && !dueNow()))
+    if (!m_active || (m_kind == MediaKind::Video && !dueNow()) ||
+        (m_kind == MediaKind::Audio && !m_silence.passes(buffer, *m_sending)))
         return;
     if (m_capsChanged.exchange(false) || !m_lastCaps ||
         (caps != m_lastCaps.get() && !gst_caps_is_equal(caps, m_lastCaps.get()))) {

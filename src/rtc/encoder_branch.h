@@ -5,9 +5,11 @@
 #include "frame_stamps.h"
 #include "media_stream.h"
 #include "rtp_sender.h"
+#include "silence_gate.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace zarvo::rtc {
@@ -64,7 +66,10 @@ private:
     std::atomic<bool> m_active{true};
     std::atomic<int> m_framerate{CaptureSource::kDefaultFramerate};
     std::atomic<bool> m_capsChanged{true};
+    // Set on a streaming thread when the first packet has gone to webrtcbin.
+    std::shared_ptr<std::atomic<bool>> m_sending = std::make_shared<std::atomic<bool>>(false);
     gint64 m_nextFrameDue = 0;  // streaming thread only
+    SilenceGate m_silence;      // streaming thread only
     FrameStamps m_stamps;       // streaming thread only
     CapsPtr m_lastCaps;         // streaming thread only
 };

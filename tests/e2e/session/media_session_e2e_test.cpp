@@ -1,6 +1,7 @@
 #include "agent_session_fixture.h"
 #include "rtc/gst_elements.h"
 #include "session/status_file.h"
+#include "tone_player.h"
 #include "wait.h"
 
 #include <QElapsedTimer>
@@ -205,6 +206,27 @@ TEST_P(MediaSessionTest, ScreensThatDoNotExistGiveSoundOnly)
     EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"))
         << stage.browser->eval(page, "return await zarvo.stats();").dump() << diagnostics(page);
     EXPECT_EQ(stage.browser->eval(page, "return Object.keys(zarvo.screens).length;"), 0);
+}
+
+// Silence costs nothing to send: once the desktop falls silent no more sound packets come, and the
+// sound is heard again as soon as it plays again.
+TEST_P(MediaSessionTest, SilenceIsNotSentAndSoundIsHeardAgainWhenItComesBack)
+{
+    const int page = openViewer("screens=0");
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
+    ASSERT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats())?.audio?.audioLevel > 0.01")) << diagnostics(page);
+    stage.tone.reset();
+    EXPECT_TRUE(stage.browser->waitFor(page, R"(await (async () => {
+        const before = (await zarvo.stats())?.audio?.packetsReceived;
+        await new Promise((done) => setTimeout(done, 1000));
+        return before !== undefined && (await zarvo.stats())?.audio?.packetsReceived === before;
+    })())",
+                                       20s))
+        << stage.browser->eval(page, "return await zarvo.stats();").dump() << diagnostics(page);
+    stage.tone = std::make_unique<rtc::test::TonePlayer>();
+    ASSERT_TRUE(stage.tone->playing());
+    EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"))
+        << stage.browser->eval(page, "return await zarvo.stats();").dump();
 }
 
 TEST_P(MediaSessionTest, ARelayOnlyViewerConnectsThroughTheTurnServer)
