@@ -62,7 +62,7 @@ bool timeCollection()
     const auto began = Clock::now();
     qsizetype taken = 0;
     for (int key = 1; key <= kTransfers; ++key)
-        taken += chunks.take(key).size();
+        taken += chunks.take(key).frames.size();
     std::printf("  handing over %lld chunks: %.1f ms, %lld bytes left held\n", static_cast<long long>(taken),
                 std::chrono::duration<double, std::milli>(Clock::now() - began).count(),
                 static_cast<long long>(chunks.heldBytes()));

@@ -6,7 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace zarvo {
@@ -37,9 +39,9 @@ struct DeploymentSettings::Source {
     QString DeploymentSettings::*member;
 };
 
-const std::array<DeploymentSettings::Source, 13> &DeploymentSettings::sources()
+const std::array<DeploymentSettings::Source, 14> &DeploymentSettings::sources()
 {
-    static const std::array<Source, 13> table{{
+    static const std::array<Source, 14> table{{
         {"apiHost", "ZARVODESK_API_HOST", &DeploymentSettings::m_apiHost},
         {"apiBaseUrl", "ZARVODESK_API_BASE_URL", &DeploymentSettings::m_apiBaseUrl},
         {"signallingUrl", "ZARVODESK_SIGNALLING_URL", &DeploymentSettings::m_signallingUrl},
@@ -53,6 +55,7 @@ const std::array<DeploymentSettings::Source, 13> &DeploymentSettings::sources()
         {"udpPathPrivate", "ZARVODESK_UDP_PATH_PRIVATE", &DeploymentSettings::m_udpPathPrivate},
         {"frameTiming", "ZARVODESK_FRAME_TIMING", &DeploymentSettings::m_frameTiming},
         {"sessionTimeout", "ZARVODESK_SESSION_TIMEOUT", &DeploymentSettings::m_sessionTimeout},
+        {"fileFreeSpaceFloor", "ZARVODESK_FILE_FREE_SPACE_FLOOR", &DeploymentSettings::m_fileFreeSpaceFloor},
     }};
     return table;
 }
@@ -115,6 +118,28 @@ std::chrono::seconds DeploymentSettings::sessionTimeout() const
     bool valid = false;
     const std::chrono::seconds timeout(m_sessionTimeout.toUInt(&valid));
     return valid && timeout >= kMinSessionTimeout && timeout <= kMaxSessionTimeout ? timeout : kDefaultSessionTimeout;
+}
+
+qint64 FreeSpaceFloor::of(qint64 diskBytes) const
+{
+    return std::min(bytes, qint64(double(diskBytes) * percent / 100));
+}
+
+FreeSpaceFloor DeploymentSettings::fileFreeSpaceFloor() const
+{
+    constexpr qint64 kMiB = qint64{1} << 20;
+    constexpr int kWholeDisk = 100;
+    bool valid = false;
+    if (m_fileFreeSpaceFloor.endsWith(QLatin1Char('%'))) {
+        const uint percent = m_fileFreeSpaceFloor.chopped(1).toUInt(&valid);
+        if (valid && percent <= kWholeDisk)
+            return {std::numeric_limits<qint64>::max(), int(percent)};
+        return {};
+    }
+    const qint64 mebibytes = m_fileFreeSpaceFloor.toLongLong(&valid);
+    if (valid && mebibytes >= 0 && mebibytes <= std::numeric_limits<qint64>::max() / kMiB)
+        return {mebibytes * kMiB, kWholeDisk};
+    return {};
 }
 
 QProcessEnvironment DeploymentSettings::environment() const

@@ -8,6 +8,14 @@
 
 namespace zarvo {
 
+// The least free room a received file must leave on its disk: the smaller of `bytes` and `percent` of
+// the disk's size.
+struct FreeSpaceFloor {
+    qint64 bytes = qint64{1} << 30;
+    int percent = 5;
+    qint64 of(qint64 diskBytes) const;
+};
+
 // Settings fixed per deployment: server addresses and the shared secrets. Addresses have build-time
 // defaults; the deployment file (ZARVODESK_DEPLOYMENT_FILE, else the build's default path) and then the
 // environment override them. The secrets have no built-in value and are never logged.
@@ -42,6 +50,10 @@ public:
     static constexpr std::chrono::seconds kDefaultSessionTimeout{30};
     static constexpr std::chrono::seconds kMinSessionTimeout{5};
     static constexpr std::chrono::seconds kMaxSessionTimeout{300};
+    // How much free room a received file must leave: a whole number of MiB ("2048"), or a share of the
+    // disk ("10%"); "0" turns the floor off: files may fill what the user may use. Anything else keeps
+    // the default, the smaller of 1 GiB and 5 %.
+    FreeSpaceFloor fileFreeSpaceFloor() const;
     QString sourceFile() const { return m_sourceFile; }
 
     // Every setting that has a value, as the environment variables that set it: what a process started
@@ -50,7 +62,7 @@ public:
 
 private:
     struct Source;
-    static const std::array<Source, 13> &sources();
+    static const std::array<Source, 14> &sources();
 
     QString m_apiHost;
     QString m_apiBaseUrl;
@@ -65,6 +77,7 @@ private:
     QString m_udpPathPrivate;
     QString m_frameTiming;
     QString m_sessionTimeout;
+    QString m_fileFreeSpaceFloor;
     QString m_sourceFile;
 };
 

@@ -3,8 +3,42 @@
 #include "core/json.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace zarvo {
+
+FileChunks::Taken::Taken(QList<DecodedFrame> frames, qint64 bytes, std::shared_ptr<qint64> counter)
+    : frames(std::move(frames)), m_bytes(bytes), m_counter(std::move(counter))
+{
+    *m_counter += m_bytes;
+}
+
+FileChunks::Taken::~Taken()
+{
+    release();
+}
+
+FileChunks::Taken::Taken(Taken &&other) noexcept
+    : frames(std::move(other.frames)), m_bytes(std::exchange(other.m_bytes, 0)), m_counter(std::move(other.m_counter))
+{
+}
+
+FileChunks::Taken &FileChunks::Taken::operator=(Taken &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        frames = std::move(other.frames);
+        m_bytes = std::exchange(other.m_bytes, 0);
+        m_counter = std::move(other.m_counter);
+    }
+    return *this;
+}
+
+void FileChunks::Taken::release()
+{
+    if (m_counter)
+        *m_counter -= std::exchange(m_bytes, 0);
+}
 
 qint64 FileChunks::costOf(const DecodedFrame &frame)
 {
@@ -16,7 +50,7 @@ void FileChunks::add(qint64 key, DecodedFrame frame)
     const qint64 cost = costOf(frame);
     const auto found = m_transfers.find(key);
     const qsizetype frameCount = found == m_transfers.end() ? 0 : found->second.frames.size();
-    if (m_heldBytes + cost > kMaxHeldBytes) {
+    if (heldBytes() + cost > kMaxHeldBytes) {
         drop(key);
         throw std::length_error("files in transit passed the memory bound; transfer dropped");
     }
@@ -30,15 +64,15 @@ void FileChunks::add(qint64 key, DecodedFrame frame)
     m_heldBytes += cost;
 }
 
-QList<DecodedFrame> FileChunks::take(qint64 key)
+FileChunks::Taken FileChunks::take(qint64 key)
 {
     const auto found = m_transfers.find(key);
     if (found == m_transfers.end())
         return {};
-    QList<DecodedFrame> frames = std::move(found->second.frames);
+    Taken taken(std::move(found->second.frames), found->second.bytes, m_takenBytes);
     m_heldBytes -= found->second.bytes;
     m_transfers.erase(found);
-    return frames;
+    return taken;
 }
 
 void FileChunks::drop(qint64 key)

@@ -62,12 +62,13 @@ QCoro::Task<> FileTransfer::handle(Json data)
     const QString name = field::text(data, "name");
     if (!m_chunks.contains(key))
         co_return;
-    // Taken out before the write, so that chunks of a new transfer under the same key start afresh.
-    QList<DecodedFrame> frames = m_chunks.take(key);
+    // Taken out before the write, so that chunks of a new transfer under the same key start afresh; they
+    // count against the bound until the write is over.
+    FileChunks::Taken taken = m_chunks.take(key);
     m_progress.erase(key);
 
     const QString fileName = fileNameOf(name);
-    const QByteArray file = mergeArrayBuffers(payloadsInOrder(std::move(frames)));
+    const QByteArray file = mergeArrayBuffers(payloadsInOrder(std::move(taken.frames)));
     const int written = co_await ZarvoSimulatorPlatform::instance().writeFile(fileName, file);
     zarvoPrint(QStringLiteral("writeFile res"), QString::number(written));
 }

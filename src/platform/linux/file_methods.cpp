@@ -1,4 +1,5 @@
 // Files received from the viewer.
+#include "core/deployment_settings.h"
 #include "core/log.h"
 #include "linux_desktop_channel.h"
 #include "native_arguments.h"
@@ -27,7 +28,8 @@ QCoro::Task<QVariant> writeFile(QVariantMap arguments)
         co_return -1;
     }
     const DesktopUser user = co_await findDesktopUser();
-    const WriteOutcome outcome = co_await QtConcurrent::run(writeReceivedFile, user, name, file.toByteArray());
+    const WriteOutcome outcome = co_await QtConcurrent::run(writeReceivedFile, user, name, file.toByteArray(),
+                                                            DeploymentSettings::instance().fileFreeSpaceFloor());
     if (outcome.bytes < 0) {
         zarvoPrint(QStringLiteral("writeFile"), outcome.error);
         co_return -1;

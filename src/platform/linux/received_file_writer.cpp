@@ -1,5 +1,6 @@
 #include "received_file_writer.h"
 
+#include "unprivileged_thread.h"
 #include "user_files.h"
 
 #include <QFile>
@@ -8,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <utility>
+#include <optional>
 
 namespace zarvo {
 
@@ -50,6 +51,62 @@ int createFreeName(int folder, const QString &name, QString &chosen)
     return -1;
 }
 
+// Why a file of `size` bytes may not go into the folder: it would leave less room than the floor for what
+// the user may still write there. Nothing when it may, or when there is no floor: the kernel then stops
+// a file that does not fit (a quota, which this room does not show, stops it in any case).
+std::optional<QString> belowFloor(int folder, const QString &folderPath, qint64 size, const FreeSpaceFloor &floor)
+{
+    struct statvfs room {};
+    if (fstatvfs(folder, &room) != 0)
+        return systemError(QStringLiteral("cannot measure the free room of ") + folderPath);
+    const qint64 total = qint64(room.f_blocks) * qint64(room.f_frsize);
+    const qint64 available = qint64(room.f_bavail) * qint64(room.f_frsize);
+    const qint64 least = floor.of(total);
+    if (least == 0 || available - size >= least)
+        return std::nullopt;
+    return QStringLiteral("refusing a file of %1 bytes: %2 has %3 bytes free, and at least %4 must stay free")
+        .arg(size)
+        .arg(folderPath)
+        .arg(available)
+        .arg(least);
+}
+
+WriteOutcome writeIntoFolder(const DesktopUser &user, const QString &name, const QByteArray &bytes,
+                             const FreeSpaceFloor &floor)
+{
+    WriteOutcome outcome;
+    const QString folderPath = downloadFolder(user);
+    const QByteArray encodedFolder = QFile::encodeName(folderPath);
+    if (mkdir(encodedFolder.constData(), 0755) != 0 && errno != EEXIST) {
+        outcome.error = systemError(QStringLiteral("cannot create ") + folderPath);
+        return outcome;
+    }
+    const FileDescriptor folder(open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) {
+        outcome.error = systemError(QStringLiteral("cannot open ") + folderPath);
+        return outcome;
+    }
+    if (const auto problem = belowFloor(folder.get(), folderPath, bytes.size(), floor)) {
+        outcome.error = *problem;
+        return outcome;
+    }
+    QString chosen;
+    FileDescriptor file(createFreeName(folder.get(), name, chosen));
+    if (file.get() < 0) {
+        outcome.error =
+            systemError(QStringLiteral("cannot create a file for ") + name + QStringLiteral(" in ") + folderPath);
+        return outcome;
+    }
+    if (!writeAll(file.get(), bytes) || !file.close()) {
+        outcome.error = systemError(QStringLiteral("cannot write ") + folderPath + QLatin1Char('/') + chosen);
+        unlinkat(folder.get(), QFile::encodeName(chosen).constData(), 0);
+        return outcome;
+    }
+    outcome.bytes = bytes.size();
+    outcome.path = folderPath + QLatin1Char('/') + chosen;
+    return outcome;
+}
+
 }  // namespace
 
 QString safeFileName(const QString &requested)
@@ -70,39 +127,13 @@ QString numberedFileName(const QString &name, int number)
     return name.left(dot) + suffix + name.mid(dot);
 }
 
-WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, const QByteArray &bytes)
+WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, const QByteArray &bytes,
+                               const FreeSpaceFloor &floor)
 {
     WriteOutcome outcome;
-    const UserFileIdentity identity(user.uid, user.gid, user.actAsUser);
-    if (!identity.ok()) {
-        outcome.error = QStringLiteral("cannot act as the session's user");
-        return outcome;
-    }
-    const QString folderPath = downloadFolder(user);
-    const QByteArray encodedFolder = QFile::encodeName(folderPath);
-    if (mkdir(encodedFolder.constData(), 0755) != 0 && errno != EEXIST) {
-        outcome.error = systemError(QStringLiteral("cannot create ") + folderPath);
-        return outcome;
-    }
-    const FileDescriptor folder(open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
-        outcome.error = systemError(QStringLiteral("cannot open ") + folderPath);
-        return outcome;
-    }
-    QString chosen;
-    FileDescriptor file(createFreeName(folder.get(), name, chosen));
-    if (file.get() < 0) {
-        outcome.error =
-            systemError(QStringLiteral("cannot create a file for ") + name + QStringLiteral(" in ") + folderPath);
-        return outcome;
-    }
-    if (!writeAll(file.get(), bytes) || !file.close()) {
-        outcome.error = systemError(QStringLiteral("cannot write ") + folderPath + QLatin1Char('/') + chosen);
-        unlinkat(folder.get(), QFile::encodeName(chosen).constData(), 0);
-        return outcome;
-    }
-    outcome.bytes = bytes.size();
-    outcome.path = folderPath + QLatin1Char('/') + chosen;
+    const FileActor actor{user.name, user.uid, user.gid, user.actAsUser};
+    if (const auto problem = runWithoutPrivileges(actor, [&] { outcome = writeIntoFolder(user, name, bytes, floor); }))
+        outcome.error = *problem;
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/deployment_settings.h"
 #include "download_folder.h"
 
 #include <QByteArray>
@@ -22,8 +23,11 @@ struct WriteOutcome {
 };
 
 // Stores the bytes as a new file in the user's download folder under `name` (already safe), or the first
-// free numbered form of it. Never replaces a file and never writes outside the folder. Blocking: run it
-// on a worker thread.
-WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, const QByteArray &bytes);
+// free numbered form of it. Never replaces a file and never writes outside the folder. Refuses a file
+// that would leave less free room on the folder's disk than `floor`, and leaves nothing behind when the
+// disk, the user's quota or the file system's reserve stops the write: the work runs as the user with no
+// capabilities (runWithoutPrivileges). Blocking: run it on a worker thread.
+WriteOutcome writeReceivedFile(const DesktopUser &user, const QString &name, const QByteArray &bytes,
+                               const FreeSpaceFloor &floor);
 
 }  // namespace zarvo

@@ -68,6 +68,32 @@ TEST_F(DeploymentSettingsTest, TheSessionTimeoutIs30SecondsUnlessSetWithinItsBou
     }
 }
 
+TEST_F(DeploymentSettingsTest, TheFreeSpaceFloorIsTheSmallerOfOneGibibyteAndFivePercentUnlessSet)
+{
+    constexpr qint64 kMiB = qint64{1} << 20;
+    constexpr qint64 kSmallDisk = 100 * kMiB;
+    constexpr qint64 kLargeDisk = 1000 * 1024 * kMiB;
+    // A disk's floor under each setting: for a small disk and a large one.
+    const std::tuple<const char *, qint64, qint64> cases[] = {{"", 5 * kMiB, 1024 * kMiB},
+                                                              {"2048", kSmallDisk, 2048 * kMiB},
+                                                              {"10%", 10 * kMiB, 100 * 1024 * kMiB},
+                                                              {"0", 0, 0},
+                                                              {"0%", 0, 0},
+                                                              {"100%", kSmallDisk, kLargeDisk},
+                                                              {"101%", 5 * kMiB, 1024 * kMiB},
+                                                              {"-1", 5 * kMiB, 1024 * kMiB},
+                                                              {"1.5", 5 * kMiB, 1024 * kMiB},
+                                                              {"five%", 5 * kMiB, 1024 * kMiB},
+                                                              {"GiB", 5 * kMiB, 1024 * kMiB},
+                                                              {"99999999999999", 5 * kMiB, 1024 * kMiB}};
+    for (const auto &[value, small, large] : cases) {
+        test::ScopedEnv floor("ZARVODESK_FILE_FREE_SPACE_FLOOR", value);
+        const FreeSpaceFloor set = DeploymentSettings::load().fileFreeSpaceFloor();
+        EXPECT_EQ(set.of(kSmallDisk), small) << value;
+        EXPECT_EQ(set.of(kLargeDisk), large) << value;
+    }
+}
+
 // A file only root can read still reaches the UI process of another user: as its environment.
 TEST_F(DeploymentSettingsTest, TheSettingsThatHaveAValueBecomeTheirEnvironment)
 {

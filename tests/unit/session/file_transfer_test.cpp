@@ -141,6 +141,28 @@ TEST_F(FileTransferTest, FramesCountAgainstTheBoundsAndReleaseThemWhenTheyGo)
     EXPECT_EQ(chunks.heldBytes(), 0);
 }
 
+// A file being written is still in memory: a viewer cannot send the next one beside it past the bound.
+TEST_F(FileTransferTest, AFileCountsAgainstTheBoundUntilItIsWritten)
+{
+    FileChunks &chunks = context().fileChunks;
+    native().delay("writeFile", 1s);
+    const QByteArray half(FileChunks::kMaxHeldBytes / 2, 'x');
+    chunks.add(1, DecodedFrame{half, QString()});
+    QCoro::Task<> writing = state.commands().handleMsg(
+        dumpCompact(Json{{"msgType", "fileTransfer"}, {"data", {{"key", 1}, {"name", "a"}}}}),
+        CommandSource::DataChannel);
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_FALSE(chunks.contains(1));
+    EXPECT_GE(chunks.heldBytes(), half.size());
+    EXPECT_THROW(chunks.add(2, DecodedFrame{half, QString()}), std::length_error);
+
+    advance(1s);
+    test::run(std::move(writing));
+    EXPECT_EQ(chunks.heldBytes(), 0);
+    chunks.add(2, DecodedFrame{half, QString()});
+    EXPECT_TRUE(chunks.contains(2));
+}
+
 TEST_F(FileTransferTest, DropsTransfersThatStoppedArriving)
 {
     addChunk(1, 0, "stale");
