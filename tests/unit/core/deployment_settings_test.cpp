@@ -71,21 +71,22 @@ TEST_F(DeploymentSettingsTest, TheSessionTimeoutIs30SecondsUnlessSetWithinItsBou
 TEST_F(DeploymentSettingsTest, TheFreeSpaceFloorIsTheSmallerOfOneGibibyteAndFivePercentUnlessSet)
 {
     constexpr qint64 kMiB = qint64{1} << 20;
+    constexpr qint64 kGiB = kMiB * 1024;
     constexpr qint64 kSmallDisk = 100 * kMiB;
-    constexpr qint64 kLargeDisk = 1000 * 1024 * kMiB;
+    constexpr qint64 kLargeDisk = 1000 * kGiB;
     // A disk's floor under each setting: for a small disk and a large one.
-    const std::tuple<const char *, qint64, qint64> cases[] = {{"", 5 * kMiB, 1024 * kMiB},
-                                                              {"2048", kSmallDisk, 2048 * kMiB},
-                                                              {"10%", 10 * kMiB, 100 * 1024 * kMiB},
+    const std::tuple<const char *, qint64, qint64> cases[] = {{"", 5 * kMiB, kGiB},
+                                                              {"2048", kSmallDisk, 2 * kGiB},
+                                                              {"10%", 10 * kMiB, 100 * kGiB},
                                                               {"0", 0, 0},
                                                               {"0%", 0, 0},
                                                               {"100%", kSmallDisk, kLargeDisk},
-                                                              {"101%", 5 * kMiB, 1024 * kMiB},
-                                                              {"-1", 5 * kMiB, 1024 * kMiB},
-                                                              {"1.5", 5 * kMiB, 1024 * kMiB},
-                                                              {"five%", 5 * kMiB, 1024 * kMiB},
-                                                              {"GiB", 5 * kMiB, 1024 * kMiB},
-                                                              {"99999999999999", 5 * kMiB, 1024 * kMiB}};
+                                                              {"101%", 5 * kMiB, kGiB},
+                                                              {"-1", 5 * kMiB, kGiB},
+                                                              {"1.5", 5 * kMiB, kGiB},
+                                                              {"five%", 5 * kMiB, kGiB},
+                                                              {"GiB", 5 * kMiB, kGiB},
+                                                              {"99999999999999", 5 * kMiB, kGiB}};
     for (const auto &[value, small, large] : cases) {
         test::ScopedEnv floor("ZARVODESK_FILE_FREE_SPACE_FLOOR", value);
         const FreeSpaceFloor set = DeploymentSettings::load().fileFreeSpaceFloor();

@@ -20,7 +20,9 @@ QStringList threadStatus(const char *name)
     const QByteArray prefix = QByteArray(name) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(prefix))
-            return QString::fromLatin1(line.mid(prefix.size())).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return QString::fromLatin1(line.mid(prefix.size()))
+                .simplified()
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
     return {};
 }
@@ -54,8 +56,7 @@ TEST(UnprivilegedThreadTest, TheWorkRunsAsTheUserWithNoCapabilityAndCannotTakeAn
     const test::ThrowawayUser user;
     const QStringList ownCapabilities = threadStatus("CapEff");
     Seen seen;
-    const auto problem =
-        runWithoutPrivileges({user.name(), user.uid(), user.gid()}, [&] { seen = lookAround(); });
+    const auto problem = runWithoutPrivileges({user.name(), user.uid(), user.gid()}, [&] { seen = lookAround(); });
     ASSERT_FALSE(problem) << problem->toStdString();
     EXPECT_EQ(seen.capabilities, kNoCapabilities);
     EXPECT_EQ(seen.groups, QStringList{QString::number(user.gid())});
