@@ -16,11 +16,25 @@ using rtc::test::MediaStage;
 // The PATH systemd gives a service.
 constexpr char kServicePath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
+// The unit's confinement as systemd applies it, by zarvo_unit_sandbox; LeakSanitizer's check at the
+// end stops the threads with ptrace, which the unit's system call filter leaves out.
+QStringList confinedAsTheUnit()
+{
+    QStringList arguments{QStringLiteral(ZARVO_SERVICE_UNIT_TEMPLATE)};
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    arguments.append(QStringLiteral("--also-allow=ptrace"));
+#endif
+#endif
+    return arguments + QStringList{QStringLiteral("--"), AgentProcess::executable()};
+}
+
 }  // namespace
 
 AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, const Json &extraSettings,
                          const QProcessEnvironment &diagnostics)
-    : m_portArgument(QStringLiteral("--wsPort=%1").arg(freeTcpPort()))
+    : m_portArgument(QStringLiteral("--wsPort=%1").arg(freeTcpPort())),
+      m_service(QStringLiteral(ZARVO_UNIT_SANDBOX_EXECUTABLE))
 {
     m_service.clearEnvironment();
     m_service.setEnv(QStringLiteral("PATH"), QString::fromLatin1(kServicePath));
@@ -31,7 +45,7 @@ AgentDevice::AgentDevice(const SystemBus &bus, const MediaStage &stage, const Js
     m_service.setEnv(QStringLiteral("ZARVODESK_ICE_ADDRESSES"), QStringLiteral("127.0.0.1"));
     for (const QString &name : diagnostics.keys())
         m_service.setEnv(name, diagnostics.value(name));
-    m_service.start({m_portArgument});
+    m_service.start(confinedAsTheUnit() + QStringList{m_portArgument});
 }
 
 AgentDevice::~AgentDevice()

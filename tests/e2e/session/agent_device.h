@@ -13,12 +13,12 @@
 namespace zarvo::test {
 
 // The real agent as the device of a media stage, its service process started as systemd starts it:
-// root, an empty environment plus what the unit and the service manager set (a private home,
-// INVOCATION_ID, PATH), the machine's system bus, the stage's local service in a deployment file only
-// root can read, and loopback ICE. It finds the desktop session through logind on that bus and
-// launches its UI process there. Both are stopped with the object. `extraSettings` go into the
-// deployment file beside the stage's (a benchmark's frameTiming, say); `diagnostics` into the service's
-// environment (a tracer a test reads, say).
+// root, confined as the unit says (zarvo_unit_sandbox applies its settings), an empty environment plus
+// what the unit and the service manager set (a private home, INVOCATION_ID, PATH), the machine's system
+// bus, the stage's local service in a deployment file only root can read, and loopback ICE. It finds the desktop
+// session through logind on that bus and launches its UI process there. Both are stopped with the object.
+// `extraSettings` go into the deployment file beside the stage's (a benchmark's frameTiming, say); `diagnostics` into
+// the service's environment (a tracer a test reads, say).
 class AgentDevice {
 public:
     AgentDevice(const SystemBus &bus, const rtc::test::MediaStage &stage, const Json &extraSettings = Json::object(),
