@@ -52,10 +52,12 @@ VncShare::VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerB
 
     const quint16 vncPort = test::freeTcpPort();
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // At its fastest: a poll of the screen every millisecond, an update sent a millisecond after it is found.
     m_server.start(QStringLiteral("x11vnc"),
                    {QStringLiteral("-display"), displayName, QStringLiteral("-rfbport"), QString::number(vncPort),
                     QStringLiteral("-localhost"), QStringLiteral("-nopw"), QStringLiteral("-forever"),
-                    QStringLiteral("-shared"), QStringLiteral("-norc"), QStringLiteral("-quiet")});
+                    QStringLiteral("-shared"), QStringLiteral("-norc"), QStringLiteral("-quiet"),
+                    QStringLiteral("-wait"), QStringLiteral("1"), QStringLiteral("-defer"), QStringLiteral("1")});
     if (!listens(vncPort)) {
         m_problem = QStringLiteral("x11vnc does not listen: ") + QString::fromLocal8Bit(m_server.readAll());
         return;

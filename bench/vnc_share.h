@@ -9,8 +9,10 @@
 
 namespace zarvo::bench {
 
-// The second baseline: x11vnc serving an X display (its default settings, loopback only) and noVNC
-// in the viewer's browser through websockify, both from their Debian packages.
+// The second baseline: x11vnc serving an X display (loopback only) and noVNC in the viewer's browser
+// through websockify, both from their Debian packages. x11vnc polls the screen every millisecond and
+// sends at once instead of its defaults of 20 ms each, which add about 25 ms to a
+// change; with no delay at all it spins (several % of a core on a still screen) for 3 ms less.
 class VncShare {
 public:
     VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser);
