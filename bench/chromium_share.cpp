@@ -22,18 +22,17 @@ QString pageUrl(const char *name)
     return QUrl::fromLocalFile(QStringLiteral(ZARVO_BENCH_PAGES "/") + QLatin1String(name)).toString();
 }
 
-Json sharerLaunch(const QString &displayName)
+Json sharerLaunch()
 {
     return Json{
-        {"display", toStd(displayName)},
         {"args",
          {"--auto-select-desktop-capture-source=Entire screen", "--window-position=0,0", "--window-size=320,240"}}};
 }
 
 }  // namespace
 
-ChromiumShare::ChromiumShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser)
-    : m_sharer(sharerLaunch(displayName)), m_viewer(viewerBrowser)
+ChromiumShare::ChromiumShare(const test::UserDesktop &desktop, rtc::test::BrowserDriver &viewerBrowser)
+    : m_sharer(desktop, sharerLaunch()), m_viewer(viewerBrowser)
 {
     if (m_sharer.running())
         m_sharePage = m_sharer.open(pageUrl("share.html"));

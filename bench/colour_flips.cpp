@@ -15,6 +15,34 @@ namespace {
 // A change not shown within this is counted as not shown; the colours come back long after it.
 constexpr double kLongestMs = 2000;
 static_assert(rtc::test::kDistinctColours * 300 > kLongestMs);
+// Not one of the changes' colours, nor near one.
+constexpr unsigned kWarmUpColour = 0x404040;
+
+bool isColour(const Json &shownChange, unsigned colour)
+{
+    return rtc::test::colourDistance(rtc::test::colourOf(toQString(shownChange.at("colour"))), colour) <
+           rtc::test::kSameColour;
+}
+
+// A change the page must show before the timed ones: a sender that has just taken a viewer can miss
+// what changes meanwhile (x11vnc does, within half a second of a client's connecting), which is not
+// what the changes measure. Goes on after kLongestMs whether shown or not.
+void warmUp(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page)
+{
+    browser.eval(page, QStringLiteral("zarvo.colourChanges = []; return zarvo.sampleColours(true);"));
+    scene.fill(0, kWarmUpColour);
+    test::waitUntil(
+        [&] {
+            const Json shown = browser.eval(page, QStringLiteral("return zarvo.colourChanges;"));
+            const bool warm = std::any_of(shown.begin(), shown.end(),
+                                          [](const Json &change) { return isColour(change, kWarmUpColour); });
+            if (!warm)
+                test::pumpEvents(std::chrono::milliseconds(50));
+            return warm;
+        },
+        std::chrono::milliseconds(int(kLongestMs)));
+    browser.eval(page, QStringLiteral("zarvo.colourChanges = []; return true;"));
+}
 
 }  // namespace
 
@@ -26,7 +54,7 @@ double nowMs()
 FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page, int count,
                                  int firstColour)
 {
-    browser.eval(page, QStringLiteral("zarvo.colourChanges = []; return zarvo.sampleColours(true);"));
+    warmUp(scene, browser, page);
     // Intervals that do not beat with the frame clock: 300 to 450 ms.
     QRandomGenerator random{quint32(count + firstColour)};
     std::vector<std::pair<double, unsigned>> flips;
@@ -49,9 +77,7 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
         // change's frame can stand in for it.
         const auto frame = std::find_if(shown.begin(), shown.end(), [&](const Json &change) {
             const double shownAt = change.at("shownAt").get<double>();
-            return shownAt >= flippedAt && shownAt <= flippedAt + kLongestMs &&
-                   rtc::test::colourDistance(rtc::test::colourOf(toQString(change.at("colour"))), colour) <
-                       rtc::test::kSameColour;
+            return shownAt >= flippedAt && shownAt <= flippedAt + kLongestMs && isColour(change, colour);
         });
         if (frame == shown.end()) {
             result.missed.push_back(colour);

@@ -60,9 +60,8 @@ public:
             problem = stage.problem();
             return;
         }
-        const QString display = stage.media().displayName();
-        chromium.emplace(display, stage.browser());
-        vnc.emplace(display, stage.browser());
+        chromium.emplace(*stage.media().userDesktop, stage.browser());
+        vnc.emplace(*stage.media().userDesktop, stage.browser());
         if (!chromium->running() || !vnc->problem().isEmpty()) {
             problem = QStringLiteral("the baselines: ") + vnc->problem() + QLatin1Char(' ') + chromium->log();
             return;
