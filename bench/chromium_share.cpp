@@ -12,23 +12,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// What the agent's viewer page asks of the agent here (the benchmark's frame rate, the page's default
+// maximum bitrate).
+constexpr int kFrameRate = 30;
+constexpr int kMaxBitrate = 3'000'000;
+
 QString pageUrl(const char *name)
 {
     return QUrl::fromLocalFile(QStringLiteral(ZARVO_BENCH_PAGES "/") + QLatin1String(name)).toString();
 }
 
-Json sharerLaunch(const QString &displayName)
+Json sharerLaunch()
 {
     return Json{
-        {"display", toStd(displayName)},
         {"args",
          {"--auto-select-desktop-capture-source=Entire screen", "--window-position=0,0", "--window-size=320,240"}}};
 }
 
 }  // namespace
 
-ChromiumShare::ChromiumShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser)
-    : m_sharer(sharerLaunch(displayName)), m_viewer(viewerBrowser)
+ChromiumShare::ChromiumShare(const test::UserDesktop &desktop, rtc::test::BrowserDriver &viewerBrowser)
+    : m_sharer(desktop, sharerLaunch()), m_viewer(viewerBrowser)
 {
     if (m_sharer.running())
         m_sharePage = m_sharer.open(pageUrl("share.html"));
@@ -38,7 +42,10 @@ int ChromiumShare::start()
 {
     const int page = m_viewer.open(pageUrl("receive.html"));
     m_receivePages.push_back(page);
-    const Json offer = m_sharer.eval(m_sharePage, QStringLiteral("return await share.offer(30);"), 30s);
+    const Json offer = m_sharer.eval(
+        m_sharePage,
+        QStringLiteral("return await share.offer({frameRate: %1, maxBitrate: %2});").arg(kFrameRate).arg(kMaxBitrate),
+        30s);
     const Json answer = m_viewer.eval(
         page, QStringLiteral("return await receive.answer(%1);").arg(QString::fromStdString(offer.dump())), 30s);
     m_sharer.eval(m_sharePage,
@@ -48,6 +55,11 @@ int ChromiumShare::start()
         return -1;
     }
     return page;
+}
+
+Json ChromiumShare::sending()
+{
+    return m_sharer.eval(m_sharePage, QStringLiteral("return await share.sending();"));
 }
 
 void ChromiumShare::stop()

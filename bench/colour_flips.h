@@ -11,7 +11,7 @@ namespace zarvo::bench {
 // Glass-to-glass latency by colour changes: the scene's area takes a new colour at recorded
 // wall-clock times, and a receiving page notes when a shown frame first has it. Any page that has
 // zarvo.sampleColours(on) and zarvo.colourChanges ([{colour: 'rrggbb', shownAt: ms since the epoch,
-// times: the frame's times (frame_colour.js)}]).
+// never before the frame arrived, times: the frame's times (frame_colour.js)}]).
 struct SeenFlip {
     double changedAt;  // ms since the epoch
     double shownAt;
@@ -19,11 +19,13 @@ struct SeenFlip {
 };
 struct FlipLatencies {
     int flips = 0;
-    std::vector<double> latencies;  // ms, one for each change that was seen
+    std::vector<double> latencies;  // ms, one for each change that was shown
     std::vector<SeenFlip> seen;
+    std::vector<unsigned> missed;  // the colours of the changes never shown
 };
-FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page,
-                                 int count);
+// `count` changes, each in a colour of its own: distinctColour(firstColour), the next, and so on.
+FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page, int count,
+                                 int firstColour);
 
 // Milliseconds since the epoch, the clock the pages use too.
 double nowMs();

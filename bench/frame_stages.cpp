@@ -15,8 +15,8 @@ namespace zarvo::bench {
 namespace {
 
 // In the order a frame passes them; "toReceived" stands for the first seven where the sender logs nothing.
-constexpr const char *kStages[] = {"changeSeen", "grabbed",    "converted",    "queued", "encoded", "sent",
-                                   "network",    "toReceived", "jitterBuffer", "decode", "display"};
+constexpr const char *kStages[] = {"changeSeen", "grabbed", "converted",  "queued",       "encoded",
+                                   "sent",       "network", "toReceived", "jitterBuffer", "decode"};
 
 // A change is joined with the frames sent this long before the viewer received one.
 constexpr double kLongestInFlightMs = 500;
@@ -155,8 +155,6 @@ void FrameStages::addViewerStages(const SeenFlip &flip)
         add("jitterBuffer", *presented - *received - *decode);
     if (decode)
         add("decode", *decode);
-    if (presented)
-        add("display", flip.shownAt - *presented);
 }
 
 void FrameStages::addAgentSession(const QString &agentOutput, const std::vector<SeenFlip> &seen)

@@ -44,6 +44,7 @@ constexpr auto kTypingInterval = 150ms;
 // One way of getting the screen to the viewer's browser.
 struct Setup {
     std::string name;
+    std::string how;             // how it is set up, for the report
     std::function<int()> open;   // one more receiving page, or -1
     std::function<void()> stop;  // closes every page
     std::function<QList<qint64>()> senderPids;
@@ -59,15 +60,17 @@ public:
             problem = stage.problem();
             return;
         }
-        const QString display = stage.media().displayName();
-        chromium.emplace(display, stage.browser());
-        vnc.emplace(display, stage.browser());
+        chromium.emplace(*stage.media().userDesktop, stage.browser());
+        vnc.emplace(*stage.media().userDesktop, stage.browser());
         if (!chromium->running() || !vnc->problem().isEmpty()) {
             problem = QStringLiteral("the baselines: ") + vnc->problem() + QLatin1Char(' ') + chromium->log();
             return;
         }
         setups = {
             {"agent",
+             "the service as systemd starts it, serving a user's graphical login; the viewer page's defaults: "
+             "H.264 from the encoder the agent picks (x264 without VA-API), at most 3 Mbit/s and at least 0.5, "
+             "degradation balanced, 30 frames/s; the stream asks for zero playout delay",
              [this] {
                  const int page = stage.openViewer();
                  if (page >= 0)
@@ -80,9 +83,17 @@ public:
              },
              [this] { return QList<qint64>{stage.servicePid()}; },
              QStringLiteral("Object.values(zarvo.screens)[0].frames")},
-            {"chromium", [this] { return chromium->start(); }, [this] { chromium->stop(); },
+            {"chromium",
+             "a windowed Chromium on the same display: getDisplayMedia at 30 frames/s (the whole screen, picked by "
+             "--auto-select-desktop-capture-source), the content hint a screen gets; H.264 constrained baseline "
+             "first (setCodecPreferences), maxBitrate 3 Mbit/s and maxFramerate 30, degradation balanced; the "
+             "receiving page sets jitterBufferTarget 0",
+             [this] { return chromium->start(); }, [this] { chromium->stop(); },
              [this] { return chromium->senderPids(); }, QStringLiteral("zarvo.frames")},
-            {"x11vnc", [this] { return vnc->start(); }, [this] { vnc->stop(); },
+            {"x11vnc",
+             "x11vnc -wait 1 -defer 1 (loopback, shared) and noVNC with its default encodings through websockify; "
+             "the page reads its canvas at every animation frame",
+             [this] { return vnc->start(); }, [this] { vnc->stop(); },
              [this] { return QList<qint64>{vnc->senderPid()}; }, QString()},
         };
     }
@@ -95,13 +106,17 @@ public:
     std::vector<int> agentPages;
     std::vector<Setup> setups;
     QString problem;
+    // The colour of the next change (distinctColour): every block goes on from the one before.
+    int nextColour = 0;
 };
 
 struct Tally {
     int failedBlocks = 0;
     int flips = 0;
     std::vector<double> latencies;
+    Json missed = Json::array();  // [{block, colour}]
     FrameStages stages;
+    Json sending;  // how the stream was sent, where the sender says
 };
 
 // The latency blocks of one size: figures per setup, or nothing when the stand cannot be set up.
@@ -124,11 +139,17 @@ std::optional<Json> measureLatency(int width, int height)
                 ++tally.failedBlocks;
                 continue;
             }
-            const FlipLatencies flips =
-                measureColourFlips(stand.stage.scene(), stand.stage.browser(), page, kChangesPerBlock);
+            const FlipLatencies flips = measureColourFlips(stand.stage.scene(), stand.stage.browser(), page,
+                                                           kChangesPerBlock, stand.nextColour);
+            stand.nextColour += kChangesPerBlock;
+            if (setup.name == "chromium" && tally.sending.is_null())
+                tally.sending = stand.chromium->sending();
             setup.stop();
             tally.flips += flips.flips;
             tally.latencies.insert(tally.latencies.end(), flips.latencies.begin(), flips.latencies.end());
+            for (const unsigned colour : flips.missed)
+                tally.missed.push_back({{"block", block + 1},
+                                        {"colour", QStringLiteral("%1").arg(colour, 6, 16, QChar('0')).toStdString()}});
             if (setup.name == "agent")
                 tally.stages.addAgentSession(stand.stage.agent().output().mid(logFrom), flips.seen);
             else
@@ -136,11 +157,17 @@ std::optional<Json> measureLatency(int width, int height)
         }
     }
     Json figures = Json::object();
-    for (const auto &[name, tally] : tallies)
-        figures[name] = Json{{"failedBlocks", tally.failedBlocks},
-                             {"changes", tally.flips},
-                             {"latencyMs", summarize(tally.latencies)},
-                             {"stagesMs", tally.stages.figures()}};
+    for (const Setup &setup : stand.setups) {
+        const Tally &tally = tallies[setup.name];
+        figures[setup.name] = Json{{"how", setup.how},
+                                   {"sending", tally.sending},
+                                   {"failedBlocks", tally.failedBlocks},
+                                   {"changes", tally.flips},
+                                   {"shown", tally.latencies.size()},
+                                   {"missed", tally.missed},
+                                   {"latencyMs", summarize(tally.latencies)},
+                                   {"stagesMs", tally.stages.figures()}};
+    }
     return figures;
 }
 
@@ -262,13 +289,14 @@ int smoke()
     const int page = stage.openFirstViewer();
     if (page < 0)
         return 1;
-    const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, 8);
+    const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, 8, 0);
     stage.closeViewer(page);
     FrameStages stages;
     stages.addAgentSession(stage.agent().output(), flips.seen);
     const Json breakdown = stages.figures();
-    std::printf("agent 1280x720@30: %zu of %d colour changes seen, latency %s ms\nstages: %s\n", flips.latencies.size(),
-                flips.flips, summarize(flips.latencies).dump().c_str(), breakdown.dump().c_str());
+    std::printf("agent 1280x720@30: %zu of %d colour changes shown, latency %s ms\nstages: %s\n",
+                flips.latencies.size(), flips.flips, summarize(flips.latencies).dump().c_str(),
+                breakdown.dump().c_str());
     // The breakdown must keep joining the agent's frame timing with what the viewer saw.
     return flips.latencies.empty() || breakdown["joined"] == 0 ? 1 : 0;
 }

@@ -59,15 +59,6 @@ function verdict(value, limit) {
   return value <= limit ? 'met' : `missed (${Math.round((value / limit) * 10) / 10} × the target)`;
 }
 
-const lines = ['# Benchmark report', ''];
-lines.push(
-  table(
-    ['measured', ''],
-    Object.entries(machine).map(([key, value]) => [key, cell(value)]),
-  ),
-  '',
-);
-
 const media = sections.media_latency;
 const SETUPS = { agent: 'this agent', chromium: 'Chromium sharing the screen', x11vnc: 'x11vnc + noVNC' };
 const STAGES = {
@@ -79,16 +70,35 @@ const STAGES = {
   sent: 'encoded → last packet to webrtcbin',
   network: 'last packet to webrtcbin → received (webrtcbin, loopback, browser)',
   toReceived: 'X change → received (capture, encode, network)',
-  jitterBuffer: 'received → presented, less decode (jitter buffer)',
+  jitterBuffer: 'received → handed to the display, less decode (jitter buffer)',
   decode: 'decode',
-  display: 'presented → shown (end of its display frame)',
 };
 const LOADS = ['still', 'typing', 'motion'];
 const setupsOf = (setups) => Object.entries(setups).filter(([name]) => SETUPS[name]);
+
+// Every setup that did not show every change (or could not show a block), first thing in the report:
+// its latency stands on the changes it showed only.
+const lines = ['# Benchmark report', ''];
 if (media) {
+  const short = [];
+  for (const [size, setups] of Object.entries(media.sizes)) {
+    for (const [name, figures] of setupsOf(setups)) {
+      const blocks = figures.failedBlocks ? `, ${figures.failedBlocks} blocks without a picture` : '';
+      if (figures.shown < figures.changes || figures.failedBlocks)
+        short.push(`${SETUPS[name]} at ${size}: shown ${figures.shown} of ${figures.changes}${blocks}`);
+    }
+  }
+  lines.push(
+    short.length
+      ? `**Not every change was shown.** ${short.join('; ')}. A change not shown within 2 s is left out of the ` +
+          'latency, which then flatters that setup.'
+      : 'Every change was shown by every setup.',
+    '',
+  );
   lines.push('## Glass-to-glass latency', '');
   lines.push(
-    `${media.blocks} alternating blocks of ${media.changesPerBlock} colour changes per setup, ${media.frameRate} frames/s.`,
+    `${media.blocks} alternating blocks of ${media.changesPerBlock} colour changes per setup, each in a colour of its ` +
+      `own, ${media.frameRate} frames/s; shown: the changes whose colour the page showed within 2 s.`,
     '',
   );
   const rows = [];
@@ -98,13 +108,33 @@ if (media) {
       rows.push([
         size,
         SETUPS[name],
+        `${figures.shown} of ${figures.changes}`,
         `${cell(latency.p50)} / ${cell(latency.p95)}`,
-        `${latency.count} of ${figures.changes}`,
         name === 'agent' ? '' : cell(setups.agentOver?.[name]),
       ]);
     }
   }
-  lines.push(table(['size', 'setup', 'p50 / p95 ms', 'seen', 'agent p50 ÷ this'], rows), '');
+  lines.push(table(['size', 'setup', 'shown', 'p50 / p95 ms', 'agent p50 ÷ this'], rows), '');
+
+  lines.push('### How each setup was set up', '');
+  const firstSize = Object.values(media.sizes)[0];
+  for (const [name, figures] of setupsOf(firstSize)) {
+    const sent = figures.sending
+      ? ` Sent as ${figures.sending.codec} by ${figures.sending.encoder}, content ${figures.sending.contentType}, ` +
+        `degradation ${figures.sending.degradationPreference}.`
+      : '';
+    lines.push(`- ${SETUPS[name]}: ${figures.how}.${sent}`);
+  }
+  lines.push('');
+  const missed = Object.entries(media.sizes).flatMap(([size, setups]) =>
+    setupsOf(setups)
+      .filter(([, figures]) => figures.missed?.length)
+      .map(
+        ([name, figures]) =>
+          `- ${SETUPS[name]} at ${size}: ${figures.missed.map((m) => `#${m.colour} (block ${m.block})`).join(', ')}`,
+      ),
+  );
+  if (missed.length) lines.push('The changes not shown, by colour:', '', ...missed, '');
 
   lines.push('### Where the time goes', '');
   lines.push(
@@ -323,6 +353,16 @@ targetRows.push([
   'against the encode stage: see the notes',
 ]);
 lines.push('## Targets', '', table(['target', 'this run', ''], targetRows), '');
+
+lines.push(
+  '## Measured on',
+  '',
+  table(
+    ['measured', ''],
+    Object.entries(machine).map(([key, value]) => [key, cell(value)]),
+  ),
+  '',
+);
 
 fs.mkdirSync(reportDir, { recursive: true });
 fs.writeFileSync(path.join(reportDir, 'report.json'), `${JSON.stringify({ machine, ...sections }, null, 2)}\n`);

@@ -1,11 +1,13 @@
 #include "vnc_share.h"
 
 #include "free_port.h"
+#include "user_process.h"
 #include "wait.h"
 
 #include <QFile>
 #include <QTcpSocket>
 
+#include <cstdio>
 #include <utility>
 
 namespace zarvo::bench {
@@ -40,7 +42,7 @@ void stopProcess(QProcess &process)
 
 }  // namespace
 
-VncShare::VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser) : m_viewer(viewerBrowser)
+VncShare::VncShare(const test::UserDesktop &desktop, rtc::test::BrowserDriver &viewerBrowser) : m_viewer(viewerBrowser)
 {
     // noVNC's modules beside the benchmark's page, from one folder that websockify serves.
     for (const char *folder : {"core", "vendor"})
@@ -52,10 +54,13 @@ VncShare::VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerB
 
     const quint16 vncPort = test::freeTcpPort();
     m_server.setProcessChannelMode(QProcess::MergedChannels);
-    m_server.start(QStringLiteral("x11vnc"),
-                   {QStringLiteral("-display"), displayName, QStringLiteral("-rfbport"), QString::number(vncPort),
-                    QStringLiteral("-localhost"), QStringLiteral("-nopw"), QStringLiteral("-forever"),
-                    QStringLiteral("-shared"), QStringLiteral("-norc"), QStringLiteral("-quiet")});
+    // At its fastest: a poll of the screen every millisecond, an update sent a millisecond after it is found.
+    test::startAsUser(m_server, desktop.user(), desktop.environment(), QStringLiteral("x11vnc"),
+                      {QStringLiteral("-display"), desktop.display(), QStringLiteral("-rfbport"),
+                       QString::number(vncPort), QStringLiteral("-localhost"), QStringLiteral("-nopw"),
+                       QStringLiteral("-forever"), QStringLiteral("-shared"), QStringLiteral("-norc"),
+                       QStringLiteral("-quiet"), QStringLiteral("-wait"), QStringLiteral("1"), QStringLiteral("-defer"),
+                       QStringLiteral("1")});
     if (!listens(vncPort)) {
         m_problem = QStringLiteral("x11vnc does not listen: ") + QString::fromLocal8Bit(m_server.readAll());
         return;
@@ -81,6 +86,7 @@ int VncShare::start()
     m_pages.push_back(page);
     m_viewer.eval(page, QStringLiteral("return vnc.connect();"));
     if (!m_viewer.waitFor(page, QStringLiteral("zarvo.frames > 0"), 30s)) {
+        std::fprintf(stderr, "x11vnc: %s\n", m_server.readAll().constData());
         stop();
         return -1;
     }

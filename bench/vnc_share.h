@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser_driver.h"
+#include "user_desktop.h"
 
 #include <QList>
 #include <QProcess>
@@ -9,11 +10,13 @@
 
 namespace zarvo::bench {
 
-// The second baseline: x11vnc serving an X display (its default settings, loopback only) and noVNC
-// in the viewer's browser through websockify, both from their Debian packages.
+// The second baseline: x11vnc serving a desktop (run by its user, as the user would run it; loopback
+// only) and noVNC in the viewer's browser through websockify, both from their Debian packages. x11vnc polls the screen
+// every millisecond and sends at once instead of its defaults of 20 ms each, which add about 25 ms to a change; with no
+// delay at all it spins (several % of a core on a still screen) for 3 ms less.
 class VncShare {
 public:
-    VncShare(const QString &displayName, rtc::test::BrowserDriver &viewerBrowser);
+    VncShare(const test::UserDesktop &desktop, rtc::test::BrowserDriver &viewerBrowser);
     ~VncShare();
     VncShare(const VncShare &) = delete;
     VncShare &operator=(const VncShare &) = delete;

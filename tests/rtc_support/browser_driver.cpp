@@ -1,22 +1,52 @@
 #include "browser_driver.h"
 
 #include "child_process.h"
+#include "user_process.h"
 #include "wait.h"
 
 #include <stdexcept>
 
 namespace zarvo::rtc::test {
 
+namespace {
+
+// node's arguments: the driver (by its full path: a user's process starts in the user's home) and the launch.
+QStringList driverArguments(const Json &launch)
+{
+    QStringList arguments{QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser/driver.js")};
+    if (!launch.empty())
+        arguments.append(QString::fromStdString(launch.dump()));
+    return arguments;
+}
+
+}  // namespace
+
 BrowserDriver::BrowserDriver(const Json &launch)
+{
+    collectLog();
+    m_process.setWorkingDirectory(QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser"));
+    zarvo::test::endWithTheTest(m_process);
+    m_process.start(QStringLiteral("node"), driverArguments(launch));
+    awaitReady();
+}
+
+BrowserDriver::BrowserDriver(const zarvo::test::UserDesktop &desktop, Json launch)
+{
+    collectLog();
+    launch["display"] = toStd(desktop.display());
+    zarvo::test::startAsUser(m_process, desktop.user(), desktop.environment(), QStringLiteral("node"),
+                             driverArguments(launch));
+    awaitReady();
+}
+
+void BrowserDriver::collectLog()
 {
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_log += QString::fromUtf8(m_process.readAllStandardError()); });
-    m_process.setWorkingDirectory(QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser"));
-    QStringList arguments{QStringLiteral("driver.js")};
-    if (!launch.empty())
-        arguments.append(QString::fromStdString(launch.dump()));
-    zarvo::test::endWithTheTest(m_process);
-    m_process.start(QStringLiteral("node"), arguments);
+}
+
+void BrowserDriver::awaitReady()
+{
     zarvo::test::waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
                            std::chrono::seconds(60));
     m_ready = m_process.canReadLine() && m_process.readLine().contains("\"ready\":true");

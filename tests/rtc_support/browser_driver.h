@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "user_desktop.h"
 
 #include <QProcess>
 #include <QString>
@@ -15,6 +16,9 @@ class BrowserDriver {
 public:
     // Headless by default; `launch` as driver.js takes it runs a windowed one on an X display instead.
     explicit BrowserDriver(const Json &launch = Json::object());
+    // A windowed one run by the desktop's user on that desktop, as a user runs their own browser (with
+    // `launch`'s "args").
+    BrowserDriver(const zarvo::test::UserDesktop &desktop, Json launch);
     ~BrowserDriver();
     BrowserDriver(const BrowserDriver &) = delete;
     BrowserDriver &operator=(const BrowserDriver &) = delete;
@@ -32,6 +36,8 @@ public:
     qint64 processId() const { return m_process.processId(); }
 
 private:
+    void collectLog();
+    void awaitReady();
     Json request(Json message, std::chrono::milliseconds timeout);
 
     QProcess m_process;

@@ -126,4 +126,11 @@ int colourDistance(unsigned a, unsigned b)
            std::abs(channel(a, 0) - channel(b, 0));
 }
 
+unsigned distinctColour(int index)
+{
+    const auto level = [](int step) { return unsigned(step % 4) * 85; };
+    const int cube = index % kDistinctColours;
+    return level(cube / 16) << 16 | level(cube / 4) << 8 | level(cube);
+}
+
 }  // namespace zarvo::rtc::test

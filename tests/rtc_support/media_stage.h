@@ -74,4 +74,11 @@ private:
 unsigned colourOf(const QString &hex);
 int colourDistance(unsigned a, unsigned b);
 
+// Colours that stay apart through encoding: each channel one of four levels 85 apart, so any two
+// differ by at least 85 (colourDistance). The index runs on; the colours come back after 64.
+inline constexpr int kDistinctColours = 64;
+unsigned distinctColour(int index);
+// Colours nearer than this are one colour after encoding.
+inline constexpr int kSameColour = 42;
+
 }  // namespace zarvo::rtc::test

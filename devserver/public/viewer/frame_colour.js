@@ -5,16 +5,16 @@
 
 window.frameColours = (() => {
   // Calls onFrame(metadata) for every decoded frame of `video`, and while sampling() is true also
-  // onColour(colour, shownAt, times) (shownAt in ms since the epoch; times: the frame's RTP time
-  // stamp and when it was received, decoded in how long and handed to the display, as the browser
-  // reports them), in the order the frames were shown.
+  // onColour(colour, shownAt, times) (shownAt: when the frame was handed to the display, in ms since
+  // the epoch; times: the frame's RTP time stamp and when it was received, decoded in how long and
+  // handed to the display, as the browser reports them), in the order the frames were shown.
   function watchFrames(video, { onFrame, sampling, onColour }) {
     let sampled = Promise.resolve();
-    const onVideoFrame = (now, metadata) => {
+    const onVideoFrame = (_now, metadata) => {
       video.requestVideoFrameCallback(onVideoFrame);
       onFrame(metadata);
       if (!sampling()) return;
-      const shownAt = performance.timeOrigin + now;
+      const shownAt = performance.timeOrigin + shownTime(metadata);
       const times = timesOf(metadata);
       const frame = new VideoFrame(video);
       sampled = sampled
@@ -23,6 +23,13 @@ window.frameColours = (() => {
         .catch((error) => console.error('cannot sample the picture', String(error)));
     };
     video.requestVideoFrameCallback(onVideoFrame);
+  }
+
+  // When a frame was handed to the display (where the browser does not say, now: the callback runs
+  // after that), and never before it arrived. Not the callback's `now`: that is the start of the display frame, which can be before
+  // the frame was even received.
+  function shownTime({ presentationTime, receiveTime }) {
+    return Math.max(presentationTime ?? performance.now(), receiveTime ?? 0);
   }
 
   // A received frame's times in ms since the epoch (null where the browser does not say).

@@ -17,6 +17,8 @@ const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zarvo-chromium-'));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: process.env.ZARVO_CHROMIUM ?? '/usr/bin/chromium',
   headless: !launch.display,
+  // A windowed browser keeps the window size of its switches.
+  viewport: launch.display ? null : undefined,
   env: launch.display ? { ...process.env, DISPLAY: launch.display } : process.env,
   args: [
     ...(launch.display ? ['--ozone-platform=x11'] : ['--headless']),

@@ -18,14 +18,8 @@ double nowMs()
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// 64 colours, each channel one of four levels 85 apart: far from each other after encoding.
-unsigned distinctColour(int index)
-{
-    const auto level = [](int step) { return unsigned(step % 4) * 85; };
-    return level(index / 16) << 16 | level(index / 4) << 8 | level(index);
-}
-// Colours nearer than this (sum over the channels) are one colour after encoding.
-constexpr int kSameColour = 42;
+using rtc::test::distinctColour;
+
 constexpr int kChanges = 40;
 constexpr int kBackground = 63;  // a colour no change takes
 
@@ -84,7 +78,7 @@ protected:
             for (const Json &frame : shown)
                 seen |= handedToDisplayAt(frame) >= changes[index].paintedAt &&
                         rtc::test::colourDistance(rtc::test::colourOf(toQString(frame.at("colour"))),
-                                                  changes[index].colour) < kSameColour;
+                                                  changes[index].colour) < rtc::test::kSameColour;
             if (!seen)
                 missed += " #" + std::to_string(index) +
                           QStringLiteral(" %1").arg(changes[index].colour, 6, 16, QChar('0')).toStdString();
