@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace zarvo {
 namespace {
@@ -72,7 +73,7 @@ TEST(SystemdUnit, StartsThisExecutableWithTheBridgePortAndStopsItsProcessesInTim
          {"ExecStart=\"/opt/zarvo desk/zarvodesk\" --wsPort=47531\n", "Environment=HOME=/root\n",
           "Restart=on-failure\n", "KillMode=mixed\n", "TimeoutStopSec=10\n", "WantedBy=multi-user.target\n"})
         EXPECT_TRUE(unit.contains(QLatin1String(line))) << line;
-    EXPECT_FALSE(unit.contains('@')) << "a placeholder was left unfilled";
+    EXPECT_FALSE(unit.contains(QRegularExpression(QStringLiteral("@[A-Z_]+@")))) << "a placeholder was left unfilled";
 }
 
 TEST(SystemdUnit, PlaceholderTextInTheExecutablesPathStaysAsItIs)
