@@ -10,16 +10,21 @@ namespace zarvo::rtc::test {
 
 namespace {
 
-// node's arguments: the driver (by its full path: a user's process starts in the user's home) and the launch.
+// node's arguments: the driver and the launch.
 QStringList driverArguments(const Json &launch)
 {
-    QStringList arguments{QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser/driver.js")};
+    QStringList arguments{BrowserDriver::script()};
     if (!launch.empty())
         arguments.append(QString::fromStdString(launch.dump()));
     return arguments;
 }
 
 }  // namespace
+
+QString BrowserDriver::script()
+{
+    return QStringLiteral(ZARVO_SOURCE_DIR "/tests/e2e/browser/driver.js");
+}
 
 BrowserDriver::BrowserDriver(const Json &launch)
 {

@@ -14,6 +14,8 @@ namespace zarvo::rtc::test {
 // while the test's event loop keeps turning (the device side lives on it). Stopped with the object.
 class BrowserDriver {
 public:
+    // The driver program node runs, by its full path (a user's process starts in the user's home).
+    static QString script();
     // Headless by default; `launch` as driver.js takes it runs a windowed one on an X display instead.
     explicit BrowserDriver(const Json &launch = Json::object());
     // A windowed one run by the desktop's user on that desktop, as a user runs their own browser (with

@@ -6,7 +6,7 @@ namespace zarvo::test {
 
 QList<qint64> SilentBrowser::drivers()
 {
-    return childrenWithArgument(QStringLiteral("driver.js"));
+    return childrenWithArgument(rtc::test::BrowserDriver::script());
 }
 
 SilentBrowser::SilentBrowser()
