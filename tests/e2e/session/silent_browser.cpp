@@ -25,7 +25,10 @@ SilentBrowser::~SilentBrowser()
 
 void SilentBrowser::stop()
 {
-    // The browser below the driver; the driver itself keeps running.
+    // The browser below the driver; the driver itself keeps running. Without a driver found, nothing:
+    // the descendants of no process are every process.
+    if (m_driverPid <= 0)
+        return;
     m_stopped = descendantsOf(m_driverPid);
     for (qint64 pid : m_stopped)
         ::kill(pid_t(pid), SIGSTOP);
