@@ -1,5 +1,6 @@
 #include "vnc_share.h"
 
+#include "child_process.h"
 #include "free_port.h"
 #include "user_process.h"
 #include "wait.h"
@@ -67,6 +68,8 @@ VncShare::VncShare(const test::UserDesktop &desktop, rtc::test::BrowserDriver &v
     }
     m_webPort = test::freeTcpPort();
     m_websockify.setProcessChannelMode(QProcess::MergedChannels);
+    // Gone with the benchmark even when it is killed.
+    test::endWithTheTest(m_websockify);
     m_websockify.start(QStringLiteral("websockify"),
                        {QStringLiteral("--web"), m_web.path(), QStringLiteral("127.0.0.1:%1").arg(m_webPort),
                         QStringLiteral("127.0.0.1:%1").arg(vncPort)});
