@@ -4,6 +4,7 @@
 #include "platform/linux/wayland/session_holder_link.h"
 #include "rtc/capture_source.h"
 #include "rtc/frame_repeats.h"
+#include "served_session.h"
 #include "user_process.h"
 #include "user_wayland_desktop.h"
 #include "wait.h"
@@ -97,18 +98,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<SeenFrame> m_frames;
 };
-
-DesktopSession servedSession(const test::LoginSession &login, const QString &home)
-{
-    return {.id = login.id,
-            .user = login.user,
-            .uid = login.uid,
-            .home = home,
-            .display = login.display,
-            .type = login.type,
-            .runtimePath = login.runtimePath,
-            .remote = false};
-}
 
 class PipeWireCaptureTest : public testing::Test {
 protected:

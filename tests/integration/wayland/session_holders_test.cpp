@@ -2,6 +2,7 @@
 // gone after the last viewer and when the desktop session ends, and a compositor without the
 // interfaces refused with its reason, each time it is asked.
 #include "platform/linux/wayland/session_holders.h"
+#include "served_session.h"
 #include "user_daemon.h"
 #include "user_process.h"
 #include "user_wayland_desktop.h"
@@ -15,18 +16,6 @@ namespace zarvo {
 namespace {
 
 using wayland::HolderShare;
-
-DesktopSession servedSession(const test::LoginSession &login, const QString &home)
-{
-    return {.id = login.id,
-            .user = login.user,
-            .uid = login.uid,
-            .home = home,
-            .display = login.display,
-            .type = login.type,
-            .runtimePath = login.runtimePath,
-            .remote = false};
-}
 
 class SessionHoldersTest : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "platform/linux/wayland/session_holder_link.h"
 #include "rtc/gst_elements.h"
 #include "rtc/pipewire_screen.h"
+#include "served_session.h"
 #include "user_daemon.h"
 #include "user_process.h"
 #include "user_wayland_desktop.h"
@@ -111,18 +112,6 @@ private:
     GstElement *m_pipeline = nullptr;
     GstElement *m_sink = nullptr;
 };
-
-DesktopSession servedSession(const test::LoginSession &login, const QString &home)
-{
-    return {.id = login.id,
-            .user = login.user,
-            .uid = login.uid,
-            .home = home,
-            .display = login.display,
-            .type = login.type,
-            .runtimePath = login.runtimePath,
-            .remote = false};
-}
 
 class WaylandSessionTest : public testing::Test {
 protected:
