@@ -173,6 +173,14 @@ QCoro::Task<QVariantList> ZarvoSimulatorPlatform::getAllScreenResolutions()
     co_return result.toList();
 }
 
+QCoro::Task<QList<CompositorStream>> ZarvoSimulatorPlatform::openCompositorStreams()
+{
+    const QVariant result = co_await invoke(QStringLiteral("openCompositorStreams"), {});
+    if (result.metaType() != QMetaType::fromType<QList<CompositorStream>>())
+        throw wrongResult(QStringLiteral("openCompositorStreams"), result);
+    co_return result.value<QList<CompositorStream>>();
+}
+
 QCoro::Task<QVariantMap> ZarvoSimulatorPlatform::getDesktopSession()
 {
     const QVariant result = co_await invoke(QStringLiteral("getDesktopSession"), {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compositor_stream.h"
 #include "native_error.h"
 
 #include <QByteArray>
@@ -55,9 +56,13 @@ public:
     QCoro::Task<bool> initParsecVdd();
     QCoro::Task<> updateMonitors();
     QCoro::Task<QVariantList> getAllScreenResolutions();
+    // The monitors of a desktop whose compositor streams them (a Wayland session), in the order of
+    // getAllScreenResolutions, each with a PipeWire connection of its own. A native error on a desktop
+    // captured otherwise (X11), or when the compositor will not stream.
+    QCoro::Task<QList<CompositorStream>> openCompositorStreams();
     QCoro::Task<> disableVisualEffects(bool disable);
     // The desktop session the agent serves: `display`, `user`, `uid`, `type`. A native error says why
-    // there is none it can work in (no one logged in, a Wayland session).
+    // there is none it can work in (no one logged in, a remote login).
     QCoro::Task<QVariantMap> getDesktopSession();
     // The device account user `uid` keeps in their own preferences: `deskUserUuid` and
     // `deskUserPassword`, or an empty map when they keep none. A native error says why it could not be read.

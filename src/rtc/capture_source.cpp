@@ -48,7 +48,8 @@ std::shared_ptr<CaptureSource> CaptureSource::openScreen(const ScreenRegion &reg
     return capture;
 }
 
-std::shared_ptr<CaptureSource> CaptureSource::openPipeWire(UniqueFd pipewire, quint32 node, QSize size)
+std::shared_ptr<CaptureSource> CaptureSource::openPipeWire(UniqueFd pipewire, quint32 node, QSize size,
+                                                           std::shared_ptr<void> session)
 {
     std::shared_ptr<CaptureSource> capture(new CaptureSource(
         MediaKind::Video, QStringLiteral("PipeWire stream %1 %2x%3").arg(node).arg(size.width()).arg(size.height()),
@@ -56,6 +57,7 @@ std::shared_ptr<CaptureSource> CaptureSource::openPipeWire(UniqueFd pipewire, qu
     CaptureSource *self = capture.get();
     capture->m_repeater =
         std::make_unique<FrameRepeater>([self](GstBuffer *frame, GstCaps *caps) { self->deliver(frame, caps); });
+    capture->m_compositorSession = std::move(session);
     capture->build(pipewireScreenElements(std::move(pipewire), node));
     capture->open();
     // Playing from now on, sinks or not: the compositor sends a frame when the stream starts and then only
@@ -222,6 +224,7 @@ void CaptureSource::stop()
         m_sinks.clear();
     }
     m_pipeline.reset();
+    m_compositorSession.reset();
 }
 
 void CaptureSource::deliver(GstBuffer *buffer, GstCaps *caps)

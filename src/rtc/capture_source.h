@@ -47,8 +47,10 @@ public:
     // Throws MediaError when the device cannot be opened.
     static std::shared_ptr<CaptureSource> openScreen(const ScreenRegion &region);
     // The compositor's stream `node` of a monitor of `size` pixels, read on the PipeWire connection
-    // `pipewire` (taken over). Throws MediaError when the stream cannot be opened.
-    static std::shared_ptr<CaptureSource> openPipeWire(UniqueFd pipewire, quint32 node, QSize size);
+    // `pipewire` (taken over); `session` is kept until the capture stops. Throws MediaError when the
+    // stream cannot be opened.
+    static std::shared_ptr<CaptureSource> openPipeWire(UniqueFd pipewire, quint32 node, QSize size,
+                                                       std::shared_ptr<void> session = {});
     // `device` empty: the sound server's default input.
     static std::shared_ptr<CaptureSource> openAudio(const QString &device);
 
@@ -90,6 +92,7 @@ private:
     // Video; guarded by m_screenMutex where other threads reach them. m_repeater with a PipeWire pipeline.
     std::unique_ptr<ScreenCapture> m_screen;
     std::unique_ptr<FrameRepeater> m_repeater;
+    std::shared_ptr<void> m_compositorSession;  // with a PipeWire pipeline
     std::mutex m_screenMutex;
 
     std::mutex m_sinksMutex;  // guards m_sinks against the streaming thread

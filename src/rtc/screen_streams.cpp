@@ -5,6 +5,7 @@
 #include "core/random_string.h"
 
 #include <cmath>
+#include <functional>
 
 namespace zarvo::rtc {
 
@@ -43,28 +44,50 @@ QList<CaptureSource::ScreenRegion> screenRegions(const QVariantList &monitors, c
     return regions;
 }
 
-QCoro::Task<QList<ScreenStream>> captureScreenStreams(QVariantList monitors, CaptureSettings settings)
+namespace {
+
+using ScreenOpener = std::function<std::shared_ptr<CaptureSource>()>;
+
+// Each screen and the sound on its own: one that cannot be captured takes nothing else with it, and the
+// others keep their positions in the list.
+QCoro::Task<QList<ScreenStream>> captureEach(QList<ScreenOpener> screens, QString audioInput)
 {
     QList<ScreenStream> streams;
-    // Each screen and the sound on its own: one that cannot be captured takes nothing else with it, and
-    // the others keep their positions in the list.
-    int screenIndex = 0;
-    for (const CaptureSource::ScreenRegion &region : screenRegions(monitors, settings)) {
+    for (int screenIndex = 0; screenIndex < screens.size(); ++screenIndex) {
         try {
-            streams.append({streamOf(MediaKind::Video, CaptureSource::openScreen(region)), screenIndex, false});
+            streams.append({streamOf(MediaKind::Video, screens[screenIndex]()), screenIndex, false});
         } catch (const std::exception &error) {
             zarvoPrint(QStringLiteral("handleStream catch"),
                        QStringLiteral("screen %1: %2").arg(screenIndex).arg(QString::fromUtf8(error.what())));
         }
-        ++screenIndex;
     }
     try {
-        const QString source = co_await audioSourceFor(settings.audioInput);
+        const QString source = co_await audioSourceFor(audioInput);
         streams.append({streamOf(MediaKind::Audio, CaptureSource::openAudio(source)), -1, true});
     } catch (const std::exception &error) {
         zarvoPrint(QStringLiteral("handleStream catch"), QString::fromUtf8(error.what()));
     }
     co_return streams;
+}
+
+}  // namespace
+
+QCoro::Task<QList<ScreenStream>> captureScreenStreams(QVariantList monitors, CaptureSettings settings)
+{
+    QList<ScreenOpener> screens;
+    for (const CaptureSource::ScreenRegion &region : screenRegions(monitors, settings))
+        screens.append([region] { return CaptureSource::openScreen(region); });
+    return captureEach(std::move(screens), settings.audioInput);
+}
+
+QCoro::Task<QList<ScreenStream>> captureCompositorStreams(QList<CompositorStream> screens, CaptureSettings settings)
+{
+    QList<ScreenOpener> openers;
+    for (const CompositorStream &screen : screens)
+        openers.append([screen] {
+            return CaptureSource::openPipeWire(std::move(*screen.pipewire), screen.node, screen.size, screen.session);
+        });
+    return captureEach(std::move(openers), settings.audioInput);
 }
 
 void addSessionTracks(PeerConnection &peerConnection, const QList<ScreenStream> &streams,

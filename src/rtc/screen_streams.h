@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_source.h"
+#include "core/compositor_stream.h"
 #include "media_stream.h"
 #include "peer_connection.h"
 
@@ -33,6 +34,9 @@ QList<CaptureSource::ScreenRegion> screenRegions(const QVariantList &monitors, c
 // Captures every screen and then the audio. A screen or the audio that cannot be captured is traced
 // ("handleStream catch", which screen and the error) and left out; the rest is captured all the same.
 QCoro::Task<QList<ScreenStream>> captureScreenStreams(QVariantList monitors, CaptureSettings settings);
+// The same for the screens a compositor streams, in their order (settings.displayName unused; the
+// compositor draws the pointer).
+QCoro::Task<QList<ScreenStream>> captureCompositorStreams(QList<CompositorStream> screens, CaptureSettings settings);
 
 // Adds a session's tracks: all tracks of the audio stream and of every screen whose position is
 // selected, each stream's audio tracks before its video tracks. A track that cannot be added is

@@ -62,13 +62,14 @@ QCoro::Task<OnlineAccount::ServedDesktop> OnlineAccount::servedDesktop()
     try {
         desktop = co_await ZarvoSimulatorPlatform::instance().getDesktopSession();
     } catch (const NativeError &error) {
-        co_return ServedDesktop{std::nullopt, error.message()};
+        co_return ServedDesktop{std::nullopt, error.message(), QString()};
     }
     if (!alive)
-        co_return ServedDesktop{std::nullopt, QStringLiteral("the agent stopped")};
+        co_return ServedDesktop{std::nullopt, QStringLiteral("the agent stopped"), QString()};
     if (!co_await servesUser(desktopUid(desktop)))
-        co_return ServedDesktop{std::nullopt, otherUsersDesktop()};
-    co_return ServedDesktop{desktop.value(QStringLiteral("display")).toString(), QString()};
+        co_return ServedDesktop{std::nullopt, otherUsersDesktop(), QString()};
+    co_return ServedDesktop{desktop.value(QStringLiteral("display")).toString(), QString(),
+                            desktop.value(QStringLiteral("type")).toString()};
 }
 
 QString OnlineAccount::otherUsersDesktop()

@@ -32,6 +32,7 @@ public:
     struct ServedDesktop {
         std::optional<QString> display;  // none when the desktop is not served
         QString refusal;                 // why not, for the viewer
+        QString type;                    // the session's: "x11", "wayland"
     };
     // The display of the desktop session served now, when its user is one this account serves.
     QCoro::Task<ServedDesktop> servedDesktop();

@@ -8,6 +8,7 @@
 #include "core/random_string.h"
 #include "file_chunks.h"
 #include "json_members.h"
+#include "platform/zarvo_simulator_platform.h"
 #include "rtc/rtc_class.h"
 #include "rtc/screen_streams.h"
 #include "rtc/stream_tuning.h"
@@ -132,10 +133,14 @@ QCoro::Task<> RemoteSessions::handleStartRemote(QString sender, QString deskUser
                          [this, sender, deskUserUuid](const rtc::IceCandidate &candidate) {
                              sendCandidate(sender, deskUserUuid, candidate);
                          });
-        const std::optional<QString> display = co_await desktopDisplayFor(sender, deskUserUuid);
-        if (!display)
+        const auto desktop = co_await desktopFor(sender, deskUserUuid);
+        if (!desktop)
             co_return;
-        co_await handleStream(*display);
+        if (const QString refusal = co_await handleStream(*desktop); !refusal.isEmpty()) {
+            if (m_context.breakRemote)
+                m_context.breakRemote(deskUserUuid, sender, refusal);
+            co_return;
+        }
         if (ended())
             throw std::runtime_error("the session ended while it started");
         rtc::addSessionTracks(*rtc->peerConnection(), m_context.screenStreams, m_context.selectScreen);
@@ -188,7 +193,8 @@ void RemoteSessions::sendCandidate(const QString &sender, const QString &remoteD
     m_context.ws->send(QStringLiteral("nativeWebRtcCandidate"), zarvoGetRandomString(8), data);
 }
 
-QCoro::Task<std::optional<QString>> RemoteSessions::desktopDisplayFor(QString sender, QString deskUserUuid)
+QCoro::Task<std::optional<OnlineAccount::ServedDesktop>> RemoteSessions::desktopFor(QString sender,
+                                                                                    QString deskUserUuid)
 {
     const auto alive = m_lifetime.token();
     const OnlineAccount::ServedDesktop desktop = co_await m_context.onlineAccount.servedDesktop();
@@ -199,10 +205,12 @@ QCoro::Task<std::optional<QString>> RemoteSessions::desktopDisplayFor(QString se
         if (m_context.breakRemote)
             m_context.breakRemote(deskUserUuid, sender, desktop.refusal);
     }
-    co_return desktop.display;
+    if (!desktop.display)
+        co_return std::nullopt;
+    co_return desktop;
 }
 
-QCoro::Task<> RemoteSessions::handleStream(QString display)
+QCoro::Task<QString> RemoteSessions::handleStream(OnlineAccount::ServedDesktop desktop)
 {
     // A session that starts while another one captures waits for that capture instead of
     // capturing every screen a second time.
@@ -210,30 +218,45 @@ QCoro::Task<> RemoteSessions::handleStream(QString display)
     while (m_capturing) {
         co_await NextWake(m_streamsCaptured);
         if (!alive)
-            co_return;
+            co_return QString();
     }
     if (!m_context.screenStreams.isEmpty())
-        co_return;
+        co_return QString();
     m_capturing = true;
     // The screens as they are now: a monitor may have come or gone, or the X server started again with
     // another layout, since they were last read.
     co_await m_context.display.getAllScreenResolutions();
     if (!alive)
-        co_return;
+        co_return QString();
     QVariantList monitors;
     for (const auto &[screenId, monitor] : m_context.display.screenResolutions())
         monitors.append(monitor);
     rtc::CaptureSettings settings;
     settings.hideCursor = memberOf(m_context.rtcParams, "hide_cursor") == Json(true);
     settings.audioInput = textOf(m_context.rtcParams, "audioInput");
-    settings.displayName = display;
-    auto captured = co_await rtc::captureScreenStreams(monitors, settings);
+    settings.displayName = desktop.display.value_or(QString());
+    QList<rtc::ScreenStream> captured;
+    QString refusal;
+    if (desktop.type == QLatin1String("wayland")) {
+        // The compositor streams its monitors; the holder of its session hands over their connections.
+        try {
+            QList<CompositorStream> screens = co_await ZarvoSimulatorPlatform::instance().openCompositorStreams();
+            if (alive)
+                captured = co_await rtc::captureCompositorStreams(std::move(screens), settings);
+        } catch (const NativeError &error) {
+            refusal = error.message();
+            zarvoPrint(QStringLiteral("handleStream catch"), refusal);
+        }
+    } else {
+        captured = co_await rtc::captureScreenStreams(monitors, settings);
+    }
     if (!alive)
-        co_return;
+        co_return QString();
     m_context.screenStreams = std::move(captured);
     m_capturing = false;
     zarvoPrint(QStringLiteral("handleStream captured"), QString::number(m_context.screenStreams.size()));
     emit m_streamsCaptured.fired();
+    co_return refusal;
 }
 
 double RemoteSessions::offerBitrate() const

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/lifetime_guard.h"
 #include "core/wake_signal.h"
+#include "online_account.h"
 #include "rtc/data_channel.h"
 #include "rtc/peer_connection.h"
 #include "signalling/ws_class.h"
@@ -36,7 +37,9 @@ public:
     void handleWsStartRtcResult(const Json &payload);
     QCoro::Task<> handleStartRemote(QString sender, QString deskUserUuid);
     // Captures every screen of `display` ("" for the process's own) and the sound, once for all sessions.
-    QCoro::Task<> handleStream(QString display);
+    // Captures the desktop's screens and sound unless they are captured already. Answers why the
+    // desktop cannot be captured at all ("" when it is).
+    QCoro::Task<QString> handleStream(OnlineAccount::ServedDesktop desktop);
     QCoro::Task<std::optional<rtc::SessionDescription>> handleOffer(QString sender);
     QCoro::Task<> handleWsNativeWebRtcAnswer(Json payload);
     QCoro::Task<> handleWsNativeWebRtcCandidate(Json payload);
@@ -58,7 +61,8 @@ private:
     // The display of the desktop session to capture; nothing, after ending the session with the
     // reason, when there is no session the agent can work in or it is a user's whom the account online
     // does not serve.
-    QCoro::Task<std::optional<QString>> desktopDisplayFor(QString sender, QString deskUserUuid);
+    // The desktop to capture for the viewer, or none (the viewer was told why).
+    QCoro::Task<std::optional<OnlineAccount::ServedDesktop>> desktopFor(QString sender, QString deskUserUuid);
     double offerBitrate() const;
 
     SessionContext &m_context;

@@ -3,6 +3,10 @@
 #include "desktop_context.h"
 #include "session/desktop_session_tracker.h"
 #include "session_ui_launcher.h"
+#include "wayland/wayland_desktop.h"
+#include "wayland/wayland_desktop_methods.h"
+
+#include <QCoreApplication>
 
 namespace zarvo {
 
@@ -17,12 +21,15 @@ LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<Sessi
         if (alive)
             emit eventReceived(event);
     });
-    addPointerMethods(m_methods, desktop);
-    addKeyboardMethods(m_methods, desktop);
-    addClipboardMethods(m_methods, desktop);
-    addDisplayMethods(m_methods, desktop);
-    addPrivacyMethods(m_methods, desktop);
-    addCaptureMethods(m_methods, desktop);
+    addPointerMethods(m_x11Methods, desktop);
+    addKeyboardMethods(m_x11Methods, desktop);
+    addClipboardMethods(m_x11Methods, desktop);
+    addDisplayMethods(m_x11Methods, desktop);
+    addPrivacyMethods(m_x11Methods, desktop);
+    addCaptureMethods(m_x11Methods, desktop);
+    const auto wayland = std::make_shared<wayland::WaylandDesktop>(QCoreApplication::applicationFilePath());
+    wayland::addWaylandInputMethods(m_waylandMethods, wayland);
+    wayland::addWaylandScreenMethods(m_waylandMethods, wayland);
     addFileMethods(m_methods);
     addVisualEffectsMethods(m_methods);
     addPhoneMethods(m_methods);
@@ -51,12 +58,27 @@ void LinuxDesktopChannel::setUiLaunchSecrets(UiLaunchSecrets secrets)
     m_uiLauncher->setLaunchSecrets(std::move(secrets));
 }
 
+QCoro::Task<const NativeMethods *> LinuxDesktopChannel::desktopMethods()
+{
+    const auto session = co_await DesktopSessionTracker::instance().current();
+    co_return session && session->type == QLatin1String("wayland") ? &m_waylandMethods : &m_x11Methods;
+}
+
 QCoro::Task<QVariant> LinuxDesktopChannel::invoke(QString method, QVariantMap arguments)
 {
-    const auto found = m_methods.constFind(method);
-    if (found == m_methods.cend())
-        throw NativeError(method + QStringLiteral(" is not supported on this platform yet"));
-    co_return co_await (*found)(std::move(arguments));
+    if (const auto common = m_methods.constFind(method); common != m_methods.cend())
+        co_return co_await (*common)(std::move(arguments));
+    const auto alive = m_lifetime.token();
+    const NativeMethods *desktop = co_await desktopMethods();
+    if (!alive)
+        throw NativeError(QStringLiteral("the native side is gone"));
+    if (const auto found = desktop->constFind(method); found != desktop->cend())
+        co_return co_await (*found)(std::move(arguments));
+    if (m_x11Methods.contains(method) || m_waylandMethods.contains(method))
+        throw NativeError(method + (desktop == &m_waylandMethods
+                                        ? QStringLiteral(" is not available in a Wayland session yet")
+                                        : QStringLiteral(" needs a Wayland session")));
+    throw NativeError(method + QStringLiteral(" is not supported on this platform yet"));
 }
 
 }  // namespace zarvo

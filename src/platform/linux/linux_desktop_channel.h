@@ -17,8 +17,10 @@ struct UiLaunchSecrets;
 using NativeMethod = std::function<QCoro::Task<QVariant>(QVariantMap arguments)>;
 using NativeMethods = QHash<QString, NativeMethod>;
 
-// The Linux (X11, systemd) native side. Each subject adds its methods to the table; a method that no
-// subject offers yet answers a NativeError "not supported".
+// The Linux (X11, Wayland, systemd) native side. Each subject adds its methods to a table: the desktop's
+// subjects (input, clipboard, screens, capture) to the table of their backend, X11 or Wayland, which the
+// served session's type chooses per call; the others to the common one. A method that no subject offers
+// answers a NativeError "not supported", one that only the other backend offers says so.
 class LinuxDesktopChannel final : public ZarvoSimulatorPlatform {
     Q_OBJECT
 public:
@@ -32,7 +34,11 @@ public:
     void setUiLaunchSecrets(UiLaunchSecrets secrets);
 
 private:
+    QCoro::Task<const NativeMethods *> desktopMethods();
+
     NativeMethods m_methods;
+    NativeMethods m_x11Methods;
+    NativeMethods m_waylandMethods;
     // Owned here so that the UI ends with the service.
     std::shared_ptr<SessionUiLauncher> m_uiLauncher;
     LifetimeGuard m_lifetime;

@@ -65,6 +65,8 @@ QCoro::Task<SessionDisplayAddress> findSessionDisplay()
         throw NativeError(noDesktopSessionReason());
     if (!session->servable())
         throw NativeError(session->unservableReason());
+    if (session->display.isEmpty())
+        throw NativeError(QStringLiteral("the served session (%1) has no X display").arg(session->type));
     SessionDisplayAddress address{session->display.toLocal8Bit(), std::nullopt};
     // A process on its own display finds its authority the usual way (XAUTHORITY, ~/.Xauthority).
     if (!tracker.followsLogind())

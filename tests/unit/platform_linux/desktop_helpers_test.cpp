@@ -1,9 +1,11 @@
-// The desktop side's pure rules: wheel notches, received file names, the download folder setting and
-// X authority cookies.
+// The desktop side's pure rules: wheel notches, received file names, the download folder setting, X
+// authority cookies and what a served session is.
+#include "core/unique_fd.h"
 #include "platform/linux/download_folder.h"
 #include "platform/linux/received_file_writer.h"
 #include "platform/linux/session/desktop_session.h"
 #include "platform/linux/session_display.h"
+#include "platform/linux/session_environment.h"
 #include "platform/linux/user_files.h"
 #include "platform/linux/wheel_accumulator.h"
 
@@ -13,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <vector>
 
 namespace zarvo {
 namespace {
@@ -153,31 +160,73 @@ TEST(UserFiles, OnlySmallRegularFilesTheUserCouldRead)
     EXPECT_FALSE(readRegularFile(rootOnly, 5).bytes.has_value());
 }
 
-// Only a local X11 session can be captured and driven; everything else is refused with its reason.
-TEST(DesktopSession, ServesOnlyALocalX11SessionAndSaysWhyNot)
+// A local X11 session with its display and a local Wayland session with its runtime folder are served;
+// everything else is refused with its reason.
+TEST(DesktopSession, ServesALocalX11OrWaylandSessionAndSaysWhyNot)
 {
     const struct {
         const char *type;
         const char *display;
+        const char *runtimePath;
         bool remote;
         const char *reason;  // a fragment; empty: servable
     } cases[] = {
-        {"x11", ":0", false, ""},
-        {"wayland", "", false, "Wayland"},
-        {"wayland", ":1", false, "Wayland"},  // Xwayland is not the desktop
-        {"tty", "", false, "no X display"},
-        {"x11", "", false, "no X display"},
-        {"x11", ":0", true, "remote"},
+        {"x11", ":0", "", false, ""},
+        {"wayland", "", "/run/user/1000", false, ""},
+        {"wayland", ":1", "/run/user/1000", false, ""},  // with Xwayland
+        {"wayland", "", "", false, "no runtime folder"},
+        {"wayland", "", "/run/user/1000", true, "remote"},
+        {"tty", "", "/run/user/1000", false, "no X display"},
+        {"x11", "", "", false, "no X display"},
+        {"x11", ":0", "", true, "remote"},
     };
     for (const auto &testCase : cases) {
         DesktopSession session;
         session.type = testCase.type;
         session.display = testCase.display;
+        session.runtimePath = testCase.runtimePath;
         session.remote = testCase.remote;
         SCOPED_TRACE(std::string(testCase.type) + " " + testCase.display);
         EXPECT_EQ(session.servable(), QString(testCase.reason).isEmpty());
         EXPECT_TRUE(session.unservableReason().contains(testCase.reason));
     }
+}
+
+// The UI in a Wayland session goes to the compositor's socket: the lowest numbered socket of the runtime
+// folder, never its lock file or a plain file of that name.
+TEST(SessionEnvironment, AWaylandSessionsProgramsFindTheCompositor)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    std::vector<UniqueFd> sockets;
+    const auto listen = [&](const QString &name) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(runtime.filePath(name));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address), 0)
+            << path.constData();
+        sockets.push_back(std::move(socket));
+    };
+    QFile(runtime.filePath("wayland-0.lock")).open(QIODevice::WriteOnly);
+    QFile(runtime.filePath("wayland-1")).open(QIODevice::WriteOnly);  // not a socket
+    listen("wayland-10");
+    listen("wayland-2");
+    EXPECT_EQ(waylandDisplayIn(runtime.path()), "wayland-2");
+
+    DesktopSession wayland{.id = "3", .user = "ann", .uid = 1000, .type = "wayland", .runtimePath = runtime.path()};
+    const QProcessEnvironment environment = sessionEnvironment(wayland, {}, {});
+    EXPECT_EQ(environment.value("WAYLAND_DISPLAY"), "wayland-2");
+    EXPECT_EQ(environment.value("QT_QPA_PLATFORM"), "wayland");
+    EXPECT_FALSE(environment.contains("DISPLAY"));
+
+    DesktopSession x11{
+        .id = "2", .user = "ann", .uid = 1000, .display = ":0", .type = "x11", .runtimePath = runtime.path()};
+    const QProcessEnvironment onX = sessionEnvironment(x11, {}, {});
+    EXPECT_EQ(onX.value("DISPLAY"), ":0");
+    EXPECT_FALSE(onX.contains("WAYLAND_DISPLAY"));
+    EXPECT_FALSE(onX.contains("QT_QPA_PLATFORM"));
 }
 
 TEST(DesktopSession, SoundServerAndCookieAreTheUsers)

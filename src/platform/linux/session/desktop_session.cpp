@@ -38,8 +38,9 @@ QString DesktopSession::unservableReason() const
 {
     if (remote)
         return QStringLiteral("the active session is a remote login, not this computer's desktop");
+    // A Wayland session is reached through its user's session bus and compositor, in the runtime folder.
     if (type == QLatin1String("wayland"))
-        return QStringLiteral("the active session is a Wayland session, which this agent does not serve yet");
+        return runtimePath.isEmpty() ? QStringLiteral("the active Wayland session has no runtime folder") : QString();
     if (type != QLatin1String("x11") || display.isEmpty())
         return QStringLiteral("the active session (%1) has no X display")
             .arg(type.isEmpty() ? QStringLiteral("unknown") : type);

@@ -18,7 +18,8 @@ struct DesktopSession {
     QString runtimePath;  // the user's runtime directory ("/run/user/1000")
     bool remote = false;
 
-    // Only a local X11 session can be captured and driven here.
+    // A local X11 session with its display, or a local Wayland session with its runtime folder (whether
+    // its compositor lets itself be driven is known only once asked).
     bool servable() const;
     // Why the agent cannot work in this session ("" when it can), for traces and the viewer.
     QString unservableReason() const;
