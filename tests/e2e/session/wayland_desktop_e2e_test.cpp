@@ -1,0 +1,99 @@
+// The whole agent serving a GNOME Wayland login: the service as systemd starts it, logind naming a
+// session of type "wayland", the compositor, PipeWire and the session bus run by the desktop's user.
+#include "agent_session_fixture.h"
+#include "device_account.h"
+#include "user_wayland_desktop.h"
+#include "wait.h"
+#include "wayland_test_window.h"
+
+namespace zarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AgentSessionTest;
+
+class WaylandDesktopTest : public AgentSessionTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
+        wayland = std::make_unique<test::UserWaylandDesktop>(QList<QSize>{{960, 1080}, {960, 1080}});
+        test::storeDeviceAccount(wayland->user(), QString::fromLatin1(MediaStage::kDeviceCode),
+                                 QString::fromLatin1(MediaStage::kPassword));
+        logind.addSession(wayland->loginSession("c1"));
+        logind.activate("c1");
+        ASSERT_NO_FATAL_FAILURE(startDevice());
+    }
+    void TearDown() override
+    {
+        AgentSessionTest::TearDown();
+        window.reset();
+        wayland.reset();
+    }
+    Json run(int page, const QString &script) { return stage.browser->eval(page, script); }
+    bool windowGot(const QString &prefix, int count = 1) { return window->waitForLine(prefix, count, 10s); }
+    // Until the viewer shows the left monitor in `colour`.
+    bool leftMonitorShows(int page, unsigned colour)
+    {
+        return test::waitUntil(
+            [&] {
+                const Json shown = run(page, "return (await zarvo.takeColours())[zarvo.screenInfo.find(s => s.screenid "
+                                             "=== 0).streamid].colour;");
+                return shown.is_string() &&
+                       rtc::test::colourDistance(rtc::test::colourOf(toQString(shown)), colour) < rtc::test::kSameColour;
+            },
+            10s);
+    }
+
+    std::unique_ptr<test::UserWaylandDesktop> wayland;
+    std::unique_ptr<test::WaylandTestWindow> window;
+};
+
+TEST_F(WaylandDesktopTest, AViewerSeesEveryMonitorAndDrivesTheSession)
+{
+    window = std::make_unique<test::WaylandTestWindow>(*wayland);
+    const int page = openViewer("screens=0,1");
+    ASSERT_TRUE(screensShowing(page, 2, "960x1080")) << diagnostics(page);
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
+        << diagnostics(page);
+    EXPECT_TRUE(device->countInOutput("wayland session holder ready") == 1) << diagnostics(page);
+    EXPECT_EQ(wayland->screenCastNodes(), 2);
+
+    // The window fills the left monitor: a move into it, a click (the window turns from red to blue, and
+    // so does the picture), keys, a paste.
+    EXPECT_TRUE(leftMonitorShows(page, 0xff0000)) << diagnostics(page);
+    run(page, "return zarvo.moveTo(zarvo.screenInfo[0].screenid, 300 / 960, 200 / 1080);");
+    EXPECT_TRUE(windowGot("MOTION 300.0 200.0")) << window->lines().toStdString() << diagnostics(page);
+    run(page, "return zarvo.click();");
+    EXPECT_TRUE(windowGot("BUTTON press 1")) << window->lines().toStdString();
+    EXPECT_TRUE(windowGot("COLOR blue")) << window->lines().toStdString();
+    EXPECT_TRUE(leftMonitorShows(page, 0x0000ff)) << diagnostics(page);
+    run(page, "return zarvo.typeKeys(['KeyZ', 'KeyA', 'Digit7'].map(k => zarvo.keyCodes.get(k)));");
+    EXPECT_TRUE(windowGot("KEY press 122 z")) << window->lines().toStdString();
+    EXPECT_TRUE(windowGot("KEY press 97 a")) << window->lines().toStdString();
+    EXPECT_TRUE(windowGot("KEY press 55 7")) << window->lines().toStdString();
+    run(page, "return zarvo.paste('from the viewer ✓');");
+    EXPECT_TRUE(windowGot("KEY press 118 v")) << window->lines().toStdString();
+    run(page, "return zarvo.typeKeys([zarvo.keyCodes.get('F5')]);");
+    EXPECT_TRUE(windowGot("CLIPBOARD 17 from the viewer ✓")) << window->lines().toStdString();
+
+    // The last viewer gone, the compositor's session goes with it.
+    run(page, "zarvo.leave(); return true;");
+    EXPECT_TRUE(test::waitUntil([&] { return device->countInOutput("wayland session let go") >= 1; }, 20s))
+        << diagnostics(page);
+    EXPECT_TRUE(test::waitUntil([&] { return wayland->screenCastNodes() == 0; }, 20s));
+}
+
+TEST_F(WaylandDesktopTest, ACompositorThatCannotBeDrivenRefusesTheViewerWithItsReason)
+{
+    wayland->killCompositor();
+    const int page = openViewer("screens=0,1");
+    EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status === 'ended by the device'", 40s)) << diagnostics(page);
+    EXPECT_TRUE(run(page, "return zarvo.error;").get<std::string>().find("org.gnome.Mutter.RemoteDesktop") !=
+                std::string::npos)
+        << diagnostics(page);
+    EXPECT_GE(device->countInOutput("handleStream catch"), 1) << diagnostics(page);
+}
+
+}  // namespace
+}  // namespace zarvo
