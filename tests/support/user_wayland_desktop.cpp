@@ -41,6 +41,15 @@ UserWaylandDesktop::UserWaylandDesktop(const QList<QSize> &monitors)
             .contains(QLatin1String("\"default\""));
     }),
           *m_wireplumber, "WirePlumber");
+    // The desktop's sound server, as GNOME runs it, with an output of its own for the monitor to record.
+    m_pipewirePulse =
+        std::make_unique<UserDaemon>(m_user, environment(), QStringLiteral("pipewire-pulse"), QStringList{});
+    check(m_pipewirePulse->waitReady([&] { return QFileInfo::exists(runtime + QStringLiteral("/pulse/native")); }),
+          *m_pipewirePulse, "PipeWire's PulseAudio server");
+    check(!outputAsUser(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                                  QStringLiteral("sink_name=desktop")})
+               .isEmpty(),
+          *m_pipewirePulse, "the sound output");
 
     QStringList arguments{QStringLiteral("--wayland"), QStringLiteral("--headless"), QStringLiteral("--no-x11"),
                           QStringLiteral("--wayland-display=") + QLatin1String(kWaylandDisplay)};
@@ -60,6 +69,7 @@ UserWaylandDesktop::~UserWaylandDesktop()
 {
     endChildProcess(m_leader);
     m_mutter.reset();
+    m_pipewirePulse.reset();
     m_wireplumber.reset();
     m_pipewire.reset();
     m_bus.reset();

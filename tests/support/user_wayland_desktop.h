@@ -15,7 +15,8 @@
 namespace zarvo::test {
 
 // A GNOME Wayland login of a throw-away user, as a display manager and the user's systemd leave it:
-// the user's session bus at <runtime>/bus (where /run/user/UID/bus would be), PipeWire with WirePlumber,
+// the user's session bus at <runtime>/bus (where /run/user/UID/bus would be), PipeWire with WirePlumber
+// and its PulseAudio server (with a silent output),
 // and a headless mutter with virtual monitors (side by side) and no Xwayland, every one run as the user with the
 // user's runtime folder, plus a session leader. Nothing here tells logind: see loginSession(). Throws
 // std::runtime_error with the failing part's log when a part does not come up; stopped with the object.
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<UserDaemon> m_bus;
     std::unique_ptr<UserDaemon> m_pipewire;
     std::unique_ptr<UserDaemon> m_wireplumber;
+    std::unique_ptr<UserDaemon> m_pipewirePulse;
     std::unique_ptr<UserDaemon> m_mutter;
     QProcess m_leader;
 };

@@ -39,8 +39,8 @@ protected:
             [&] {
                 const Json shown = run(page, "return (await zarvo.takeColours())[zarvo.screenInfo.find(s => s.screenid "
                                              "=== 0).streamid].colour;");
-                return shown.is_string() &&
-                       rtc::test::colourDistance(rtc::test::colourOf(toQString(shown)), colour) < rtc::test::kSameColour;
+                return shown.is_string() && rtc::test::colourDistance(rtc::test::colourOf(toQString(shown)), colour) <
+                                                rtc::test::kSameColour;
             },
             10s);
     }
@@ -56,7 +56,9 @@ TEST_F(WaylandDesktopTest, AViewerSeesEveryMonitorAndDrivesTheSession)
     ASSERT_TRUE(screensShowing(page, 2, "960x1080")) << diagnostics(page);
     ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk && Array.isArray(zarvo.screenInfo)", 40s))
         << diagnostics(page);
-    EXPECT_TRUE(device->countInOutput("wayland session holder ready") == 1) << diagnostics(page);
+    EXPECT_EQ(device->countInOutput("wayland session holder ready"), 1) << diagnostics(page);
+    // Both monitors and the sound of the desktop's own sound server.
+    EXPECT_EQ(device->countInOutput("handleStream captured --- 3"), 1) << diagnostics(page);
     EXPECT_EQ(wayland->screenCastNodes(), 2);
 
     // The window fills the left monitor: a move into it, a click (the window turns from red to blue, and
@@ -77,8 +79,13 @@ TEST_F(WaylandDesktopTest, AViewerSeesEveryMonitorAndDrivesTheSession)
     run(page, "return zarvo.typeKeys([zarvo.keyCodes.get('F5')]);");
     EXPECT_TRUE(windowGot("CLIPBOARD 17 from the viewer ✓")) << window->lines().toStdString();
 
-    // The last viewer gone, the compositor's session goes with it.
+    // Shift goes down and the viewer leaves without letting it go: it is let go, and the last viewer
+    // gone, the compositor's session goes with it.
+    window->clear();  // the holder taps Shift once as it starts
+    run(page, "return zarvo.pressKey([zarvo.keyCodes.get('ShiftLeft')]);");
+    EXPECT_TRUE(windowGot("KEY press 65505 Shift_L")) << window->lines().toStdString();
     run(page, "zarvo.leave(); return true;");
+    EXPECT_TRUE(windowGot("KEY release 65505 Shift_L")) << window->lines().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return device->countInOutput("wayland session let go") >= 1; }, 20s))
         << diagnostics(page);
     EXPECT_TRUE(test::waitUntil([&] { return wayland->screenCastNodes() == 0; }, 20s));

@@ -57,8 +57,8 @@ QCoro::Task<QVariant> mouseScroll(std::shared_ptr<WaylandDesktop> desktop, std::
     const double dy = numberArgument(arguments, QStringLiteral("dy"));
     QList<HolderRequest> steps;
     // Wheel clicks as on X: negative up (or left), as the compositor counts them too.
-    for (const auto &[horizontal, notches] : {std::pair{false, wheel->vertical.add(dy)},
-                                              std::pair{true, wheel->horizontal.add(dx)}})
+    for (const auto &[horizontal, notches] :
+         {std::pair{false, wheel->vertical.add(dy)}, std::pair{true, wheel->horizontal.add(dx)}})
         if (notches != 0)
             steps.append(PointerScrollSteps{horizontal, std::clamp(notches, -kMaxScrollSteps, kMaxScrollSteps)});
     return sendInput(std::move(desktop), std::move(steps));
@@ -104,10 +104,12 @@ QCoro::Task<QVariant> copyToClipboard(std::shared_ptr<WaylandDesktop> desktop, Q
 
 void addButton(NativeMethods &methods, const std::shared_ptr<WaylandDesktop> &desktop, const QString &name, int code)
 {
-    methods.insert(name + QStringLiteral("ButtonPress"),
-                   [desktop, code](QVariantMap) { return sendInput(desktop, {PointerButton{code, true}}); });
-    methods.insert(name + QStringLiteral("ButtonRelease"),
-                   [desktop, code](QVariantMap) { return sendInput(desktop, {PointerButton{code, false}}); });
+    methods.insert(name + QStringLiteral("ButtonPress"), [desktop, code](QVariantMap) {
+        return sendInput(desktop, {PointerButton{code, true}});
+    });
+    methods.insert(name + QStringLiteral("ButtonRelease"), [desktop, code](QVariantMap) {
+        return sendInput(desktop, {PointerButton{code, false}});
+    });
 }
 
 }  // namespace
@@ -142,8 +144,8 @@ void addWaylandInputMethods(NativeMethods &methods, const std::shared_ptr<Waylan
                         false);
     });
     methods.insert(QStringLiteral("simulateCtrlV"), [desktop](QVariantMap) {
-        return sendInput(desktop, {KeyboardKey{KEY_LEFTCTRL, true}, KeyboardKey{KEY_V, true},
-                                   KeyboardKey{KEY_V, false}, KeyboardKey{KEY_LEFTCTRL, false}});
+        return sendInput(desktop, {KeyboardKey{KEY_LEFTCTRL, true}, KeyboardKey{KEY_V, true}, KeyboardKey{KEY_V, false},
+                                   KeyboardKey{KEY_LEFTCTRL, false}});
     });
     methods.insert(QStringLiteral("copyToClipboard"),
                    [desktop](QVariantMap arguments) { return copyToClipboard(desktop, std::move(arguments)); });

@@ -44,7 +44,8 @@ QCoro::Task<QVariant> openCompositorStreams(std::shared_ptr<WaylandDesktop> desk
         // The holder may have gone while it answered.
         if (desktop->currentLink() != link)
             throw NativeError(QStringLiteral("the Wayland session ended"));
-        streams.append({std::make_shared<UniqueFd>(std::move(pipewire)), stream->node, monitor.geometry.size(), session});
+        streams.append(
+            {std::make_shared<UniqueFd>(std::move(pipewire)), stream->node, monitor.geometry.size(), session});
     }
     co_return QVariant::fromValue(streams);
 }
