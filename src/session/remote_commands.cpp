@@ -70,8 +70,19 @@ RemoteCommands::RemoteCommands(HeldInput &heldInput) : m_heldInput(heldInput)
         scroll["dy"] = field::of(data, "dy");
         if (!scroll["dx"].is_number() || !scroll["dy"].is_number())
             throw std::invalid_argument("dx and dy are not numbers");
+        // A Wayland compositor takes input only from the session the service holds, never from the UI.
+        bool wayland = false;
+        try {
+            wayland =
+                (co_await native().getDesktopSession()).value(QStringLiteral("type")) == QStringLiteral("wayland");
+        } catch (const NativeError &) {
+            // No session to tell: the UI process tries, as ever.
+        }
+        if (wayland) {
+            issue(native().mouseScroll(scroll["dx"].get<double>(), scroll["dy"].get<double>()));
+            co_return;
+        }
         sendMessageToAllClients(makeBridgeFrame(QStringLiteral("mouseScroll"), dumpCompact(scroll), true));
-        co_return;
     };
     const struct {
         const char *press;

@@ -29,10 +29,11 @@ QCoro::Task<> SessionCleanup::handleClose()
         detach(display.changePrivacyScreen(0, QString(), QString()));
         detach(display.disableVisualEffects(false));
         if (m_context.rtcMap.empty()) {
-            rtc::releaseScreenStreams(m_context.screenStreams);
             // Commands do not say which session sent them, so held input goes with the last one, and so
-            // do the chunks of files not finished: no viewer is left to send their closing message.
+            // do the chunks of files not finished: no viewer is left to send their closing message. The
+            // input first: a compositor's session goes with the capture.
             m_heldInput.releaseAll();
+            rtc::releaseScreenStreams(m_context.screenStreams);
             m_context.fileChunks.clear();
         }
         for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)
@@ -47,8 +48,8 @@ QCoro::Task<> SessionCleanup::handleClose()
 QCoro::Task<> SessionCleanup::handleFinalClose()
 {
     DisplayControl &display = m_context.display;
-    rtc::releaseScreenStreams(m_context.screenStreams);
     m_heldInput.releaseAll();
+    rtc::releaseScreenStreams(m_context.screenStreams);
     co_await printingFailure(display.changePrivacyScreen(0, QString(), QString()));
     co_await printingFailure(display.disableVisualEffects(false, true));
     for (int displayId = 0; displayId < kDisplaysRemovedAfterASession; ++displayId)

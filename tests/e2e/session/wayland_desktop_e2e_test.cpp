@@ -74,6 +74,14 @@ TEST_F(WaylandDesktopTest, AViewerSeesEveryMonitorAndDrivesTheSession)
     EXPECT_TRUE(windowGot("KEY press 122 z")) << window->lines().toStdString();
     EXPECT_TRUE(windowGot("KEY press 97 a")) << window->lines().toStdString();
     EXPECT_TRUE(windowGot("KEY press 55 7")) << window->lines().toStdString();
+    // Shifted symbols, as the viewer sends them: the modifier and the key as one pair.
+    run(page, "const pair = k => [zarvo.keyCodes.get('ShiftLeft'), zarvo.keyCodes.get(k)];"
+              "return ['Digit1', 'Slash'].every(k => zarvo.pressKey(pair(k)) && zarvo.releaseKey(pair(k)));");
+    EXPECT_TRUE(windowGot("KEY press 33 exclam")) << window->lines().toStdString();
+    EXPECT_TRUE(windowGot("KEY press 63 question")) << window->lines().toStdString();
+    // Two wheel clicks down, by the service itself: the UI process cannot reach the compositor.
+    run(page, "return zarvo.scroll(0, 200);");
+    EXPECT_TRUE(windowGot("SCROLL smooth 0.00 1.00", 2)) << window->lines().toStdString() << diagnostics(page);
     run(page, "return zarvo.paste('from the viewer ✓');");
     EXPECT_TRUE(windowGot("KEY press 118 v")) << window->lines().toStdString();
     run(page, "return zarvo.typeKeys([zarvo.keyCodes.get('F5')]);");
@@ -91,15 +99,32 @@ TEST_F(WaylandDesktopTest, AViewerSeesEveryMonitorAndDrivesTheSession)
     EXPECT_TRUE(test::waitUntil([&] { return wayland->screenCastNodes() == 0; }, 20s));
 }
 
+TEST_F(WaylandDesktopTest, TheServiceStoppingEndsTheCompositorsSession)
+{
+    const int page = openViewer("screens=0,1");
+    ASSERT_TRUE(screensShowing(page, 2, "960x1080")) << diagnostics(page);
+    ASSERT_EQ(wayland->screenCastNodes(), 2);
+    device->service().terminate();
+    ASSERT_TRUE(device->service().waitForExit(10s)) << device->output().right(5000).toStdString();
+    EXPECT_EQ(device->service().exitCode(), 0) << device->output().right(5000).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return wayland->screenCastNodes() == 0; }, 10s));
+    EXPECT_TRUE(sessionOver(page)) << diagnostics(page);
+}
+
+// Killed, the compositor leaves a session bus without its interfaces, as KDE Plasma's or a wlroots
+// compositor's is.
 TEST_F(WaylandDesktopTest, ACompositorThatCannotBeDrivenRefusesTheViewerWithItsReason)
 {
     wayland->killCompositor();
-    const int page = openViewer("screens=0,1");
-    EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status === 'ended by the device'", 40s)) << diagnostics(page);
-    EXPECT_TRUE(run(page, "return zarvo.error;").get<std::string>().find("org.gnome.Mutter.RemoteDesktop") !=
-                std::string::npos)
-        << diagnostics(page);
-    EXPECT_GE(device->countInOutput("handleStream catch"), 1) << diagnostics(page);
+    // The service stays online and asks again for each viewer.
+    for (int viewer = 0; viewer < 2; ++viewer) {
+        const int page = openViewer("screens=0,1");
+        EXPECT_TRUE(stage.browser->waitFor(page, "zarvo.status === 'ended by the device'", 40s)) << diagnostics(page);
+        EXPECT_TRUE(run(page, "return zarvo.error;").get<std::string>().find("org.gnome.Mutter.RemoteDesktop") !=
+                    std::string::npos)
+            << diagnostics(page);
+    }
+    EXPECT_GE(device->countInOutput("wayland session refused"), 2) << device->output().right(5000).toStdString();
 }
 
 }  // namespace

@@ -160,12 +160,36 @@ TEST_F(CommandDispatchTest, InputClipboardAndFilesAreLoggedByTypeAndSizeOnly)
         EXPECT_FALSE(everything.contains(QString::fromUtf8(secret))) << secret;
 }
 
-TEST_F(CommandDispatchTest, ForwardsScrollingToTheUiProcessAsReceived)
+// Scrolling goes to the UI process to inject, except in a Wayland session, whose compositor takes input
+// only from the service's own session with it.
+TEST_F(CommandDispatchTest, ScrollingGoesToTheUiProcessOrToTheWaylandSession)
 {
-    command(Json::parse(R"({"type":"mouseScroll","dx":1.5,"dy":-100})"));
-    EXPECT_TRUE(native().calls().isEmpty());
-    EXPECT_TRUE(memoryLog().contains(
-        R"(sendMessageToAllClients {"type":"mouseScroll","data":"{\"dx\":1.5,\"dy\":-100}","id":")"));
+    const struct {
+        const char *name;
+        FakePlatform::Answer desktop;
+        bool injectedHere;
+    } cases[] = {
+        {"x11", QVariant(QVariantMap{{"display", ":0"}, {"uid", 1000}, {"type", "x11"}}), false},
+        {"wayland", QVariant(QVariantMap{{"display", ""}, {"uid", 1000}, {"type", "wayland"}}), true},
+        {"no session", FakePlatform::Failure{"no one is logged in"}, false},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        native().answer("getDesktopSession", testCase.desktop);
+        native().clearCalls();
+        const QString forward =
+            R"(sendMessageToAllClients {"type":"mouseScroll","data":"{\"dx\":1.5,\"dy\":-100}","id":")";
+        const qsizetype forwardedBefore = memoryLog().count(forward);
+        command(Json::parse(R"({"type":"mouseScroll","dx":1.5,"dy":-100})"));
+        EXPECT_EQ(memoryLog().count(forward) - forwardedBefore, testCase.injectedHere ? 0 : 1)
+            << memoryLog().toStdString();
+        const auto injected = native().callsOf("mouseScroll");
+        ASSERT_EQ(injected.size(), testCase.injectedHere ? 1 : 0);
+        if (testCase.injectedHere) {
+            EXPECT_EQ(injected[0].arguments.value("dx").toDouble(), 1.5);
+            EXPECT_EQ(injected[0].arguments.value("dy").toDouble(), -100);
+        }
+    }
 }
 
 TEST_F(CommandDispatchTest, PastesAfterTheDelayOnceTheCopyIsDone)

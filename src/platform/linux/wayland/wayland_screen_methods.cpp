@@ -1,5 +1,6 @@
-// The monitors of a Wayland session and their streams for the capture.
+// The monitors of a Wayland session, their streams for the capture, and the privacy screen it cannot have.
 #include "platform/linux/monitor_layout.h"
+#include "platform/linux/native_arguments.h"
 #include "wayland_desktop.h"
 #include "wayland_desktop_methods.h"
 #include "wayland_monitors.h"
@@ -50,6 +51,15 @@ QCoro::Task<QVariant> openCompositorStreams(std::shared_ptr<WaylandDesktop> desk
     co_return QVariant::fromValue(streams);
 }
 
+// The compositor's interfaces have no way to darken its outputs while the picture goes on: the privacy
+// screen can only be off, and asking for it says so rather than pretend.
+QCoro::Task<QVariant> changePrivacyScreen(QVariantMap arguments)
+{
+    if (integerArgument(arguments, QStringLiteral("mode")) != 0)
+        throw NativeError(QStringLiteral("a GNOME Wayland session cannot darken its screens for a privacy screen"));
+    co_return QVariant();
+}
+
 }  // namespace
 
 void addWaylandScreenMethods(NativeMethods &methods, const std::shared_ptr<WaylandDesktop> &desktop)
@@ -59,6 +69,7 @@ void addWaylandScreenMethods(NativeMethods &methods, const std::shared_ptr<Wayla
     methods.insert(QStringLiteral("updateMonitors"), [desktop](QVariantMap) { return updateMonitors(desktop); });
     methods.insert(QStringLiteral("openCompositorStreams"),
                    [desktop](QVariantMap) { return openCompositorStreams(desktop); });
+    methods.insert(QStringLiteral("changePrivacyScreen"), changePrivacyScreen);
 }
 
 }  // namespace zarvo::wayland
