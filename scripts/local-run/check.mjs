@@ -1,32 +1,11 @@
 // Drives a headless Chromium viewer through one whole session with the running agent and prints a
-// pass/fail table. A second, visible Chromium window on the agent's display is the application the
-// viewer works in: it reports the clicks, keys and pastes it receives and changes colour on demand
-// (for the glass-to-glass latency).
+// pass/fail table. An application on the agent's desktop (check-application.mjs) reports the clicks,
+// keys and pastes it receives; on X it also changes colour on demand (for the glass-to-glass latency).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { run, sleep, waitFor } from './children.mjs';
-
-const TARGET_PAGE = `data:text/html,<title>zarvodesk check</title>
-<body style="margin:0;background:%23000">
-<textarea id="text" style="position:absolute;left:25%;top:25%;width:50%;height:50%;font-size:32px"></textarea>
-<script>
-window.events = [];
-for (const type of ['mousedown', 'mouseup']) document.addEventListener(type, (e) => events.push({ type, x: e.screenX, y: e.screenY }));
-</script></body>`;
-const CHROMIUM = process.env.ZARVO_CHROMIUM ?? '/usr/bin/chromium';
-
-function chromium(root) {
-  const require = createRequire(path.join(root, 'tests/e2e/browser/package.json'));
-  return require('playwright-core').chromium;
-}
-
-async function monitors(display) {
-  const listed = await run('xrandr', ['-display', display, '--listmonitors']);
-  return listed.stdout.split('\n').map((line) => line.match(/^\s*\d+: \S+ (\d+)\/\d+x(\d+)\/\d+\+(\d+)\+(\d+)/))
-    .filter(Boolean).map(([, width, height, x, y]) => ({ width: +width, height: +height, x: +x, y: +y }));
-}
+import { CHROMIUM, chromium, openApplication } from './check-application.mjs';
+import { sleep, waitFor } from './children.mjs';
 
 /** Runs the steps; each is {name, run: async () => detail text}; a throw fails the step. */
 async function runSteps(steps) {
@@ -67,25 +46,16 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
     args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required', '--allow-loopback-in-peer-connection',
       '--disable-features=WebRtcHideLocalIpsWithMdns'],
   });
-  const screens = await monitors(display.display);
+  const app = await openApplication(root, display);
+  const { screens } = app;
   const first = screens[0];
-  const target = await chromium(root).launch({
-    executablePath: CHROMIUM, headless: false, env: { ...process.env, DISPLAY: display.display },
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', `--window-position=${first.x},${first.y}`,
-      `--window-size=${first.width},${first.height}`, '--kiosk'],
-  });
   const viewer = await browser.newPage();
-  const app = await target.newPage();
   const inViewer = (script, arg) => viewer.evaluate(script, arg);
   const wait = (script, ms, what, arg) => waitFor(() => inViewer(script, arg), ms, what);
   const fileName = `zarvodesk-check-${crypto.randomBytes(4).toString('hex')}.txt`;
   const fileBytes = crypto.randomBytes(48 * 1024).toString('base64');
   let latencies = [];
   try {
-    await app.goto(TARGET_PAGE);
-    // A bare X server has no window manager to give the clicked window the keyboard.
-    await run('xdotool', ['search', '--sync', '--name', 'zarvodesk check', 'windowfocus', '--sync'],
-      { env: { ...process.env, DISPLAY: display.display } });
     const rows = await runSteps([
       { name: 'connect', run: async () => {
         await viewer.goto(`${pageUrl}&autoconnect=1&screens=${screens.map((_, i) => i).join(',')}`);
@@ -107,8 +77,7 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
         await wait(() => Array.isArray(window.zarvo.screenInfo), 10000, 'no screen list from the agent');
         const screenid = await inViewer(() => window.zarvo.screenInfo[0].screenid);
         await inViewer((id) => window.zarvo.moveTo(id, 0.5, 0.5) && window.zarvo.click(), screenid);
-        const click = await waitFor(() => app.evaluate(() => window.events.find((e) => e.type === 'mouseup')), 10000,
-          'the application saw no click');
+        const click = await waitFor(() => app.lastClick(), 10000, 'the application saw no click');
         const expected = { x: first.x + first.width / 2, y: first.y + first.height / 2 };
         if (Math.abs(click.x - expected.x) > 3 || Math.abs(click.y - expected.y) > 3) {
           throw new Error(`clicked at ${click.x},${click.y}, expected ${expected.x},${expected.y}`);
@@ -116,18 +85,18 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
         return `clicked at ${click.x},${click.y}`;
       } },
       { name: 'type', needsPrevious: true, run: async () => {
-        await app.evaluate(() => document.getElementById('text').focus());
+        await app.focusText();
         await inViewer(() => window.zarvo.typeKeys(['KeyZ', 'KeyA', 'KeyR', 'KeyV', 'KeyO'].map((key) => window.zarvo.keyCodes.get(key))));
-        await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('zarvo')), 10000,
-          'the typed text did not arrive').catch(async (error) => {
-          throw new Error(`${error.message}: "${await app.evaluate(() => document.getElementById('text').value)}"`);
-        });
+        await waitFor(async () => (await app.text()).includes('zarvo'), 10000, 'the typed text did not arrive')
+          .catch(async (error) => { throw new Error(`${error.message}: "${await app.text()}"`); });
         return 'typed "zarvo"';
       } },
       { name: 'paste', needsPrevious: true, run: async () => {
         await inViewer(() => window.zarvo.paste(' pasted ✓'));
-        await waitFor(() => app.evaluate(() => document.getElementById('text').value.includes('pasted ✓')), 10000,
-          'the pasted text did not arrive');
+        await waitFor(async () => {
+          await app.readClipboard(inViewer);
+          return (await app.text()).includes('pasted ✓');
+        }, 10000, 'the pasted text did not arrive');
         return 'pasted " pasted ✓"';
       } },
       { name: 'send a file', needsPrevious: true, run: async () => {
@@ -138,7 +107,8 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
         return `${fileBytes.length} bytes in ${downloadDir}`;
       } },
       { name: 'glass-to-glass latency', needsPrevious: true, run: async () => {
-        latencies = await measureLatency(app, inViewer);
+        if (!app.page) return 'measured on X only (the Wayland window has two colours)';
+        latencies = await measureLatency(app.page, inViewer);
         const sorted = [...latencies].sort((a, b) => a - b);
         return `median ${sorted[Math.floor(sorted.length / 2)]} ms over ${sorted.length} colour changes (min ${sorted[0]}, max ${sorted.at(-1)})`;
       } },
@@ -151,7 +121,7 @@ export async function runCheck({ root, pageUrl, display, agentPid, downloadDir }
     printTable(rows);
     return rows.every((row) => row.result === 'pass');
   } finally {
-    await target.close();
+    await app.close();
     await browser.close();
   }
 }

@@ -16,12 +16,13 @@ const { values: options } = parseArgs({
   options: {
     check: { type: 'boolean', default: false },
     headless: { type: 'boolean', default: false },
+    wayland: { type: 'boolean', default: false },
     agent: { type: 'string' },
     ctl: { type: 'string' },
   },
 });
 if (!options.agent || !options.ctl) {
-  process.stderr.write('usage: main.mjs --agent PATH --ctl PATH [--check] [--headless] (scripts/demo passes them)\n');
+  process.stderr.write('usage: main.mjs --agent PATH --ctl PATH [--check] [--headless] [--wayland] (scripts/demo passes them)\n');
   process.exit(2);
 }
 if (process.getuid() !== 0) {
@@ -47,10 +48,11 @@ process.on('SIGTERM', () => stop(143));
 const say = (text) => process.stdout.write(`${text}\n`);
 
 try {
-  const desktop = await openDesktop({ root, dir, headless: options.headless });
+  const desktop = await openDesktop({ root, dir, headless: options.headless, wayland: options.wayland });
+  const kind = desktop.wayland ? 'a headless GNOME compositor (Wayland)' : 'a private Xvfb';
   say(desktop.own
-    ? `display ${desktop.display}: a private Xvfb with a tone playing, logged in as ${desktop.user.name} (logind stand-in)`
-    : `display ${desktop.display}: ${desktop.user.name}'s login`);
+    ? `display ${desktop.display}: ${kind} with a tone playing, logged in as ${desktop.user.name} (logind stand-in)`
+    : `display ${desktop.display || 'wayland'}: ${desktop.user.name}'s login`);
   const service = await startLocalService(root, dir);
   const code = randomCode();
   const password = randomCode();
