@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/lifetime_guard.h"
-#include "core/wake_signal.h"
 #include "holder_protocol.h"
+#include "mutter_bus.h"
+#include "mutter_screen_cast.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>
@@ -11,19 +12,10 @@
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 
-class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace zarvo::wayland {
-
-// The compositor refused or does not offer what the session needs; the text says which, for the
-// trace and the viewer.
-class MutterError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One remote-desktop session of GNOME's compositor with a linked screen cast of every monitor, through
 // its private org.gnome.Mutter.RemoteDesktop and ScreenCast interfaces on the user's session bus. No
@@ -46,23 +38,14 @@ public:
     // The session's object on the bus, once open() created it.
     QString sessionPath() const { return m_sessionPath; }
 
-    static constexpr int kCursorEmbedded = 1;
-
 signals:
     // The compositor ended the session, or went away, or the session bus did.
     void closed();
 
 private slots:
-    void onStreamAdded(const QDBusMessage &signal);
     void onClosed();
 
 private:
-    QCoro::Task<QDBusMessage> call(QString service, QString path, QString interface, QString method,
-                                   QVariantList arguments);
-    QCoro::Task<QVariant> property(QString service, QString path, QString interface, QString name);
-    QCoro::Task<QStringList> shownConnectors();
-    QCoro::Task<QRect> streamGeometry(QString streamPath);
-    QCoro::Task<> waitForNodes();
     QCoro::Task<> readyInput();
     // A session call whose answer nobody waits for; a failure is printed.
     void notify(const QString &method, const QVariantList &arguments);
@@ -71,13 +54,10 @@ private:
     // A compositor that crashes sends no Closed: its name leaving the bus says it.
     std::unique_ptr<QDBusServiceWatcher> m_compositorWatcher;
     QString m_sessionPath;
-    QString m_screenCastPath;
-    QHash<QString, QString> m_streamPaths;  // connector -> stream object
-    QHash<QString, QRect> m_geometries;     // connector -> layout
-    QHash<QString, quint32> m_nodes;        // stream object -> PipeWire node
+    MutterScreenCast m_cast;
+    QHash<QString, QRect> m_geometries;  // connector -> layout
     bool m_started = false;
     bool m_ready = false;
-    WakeSignal m_nodeAdded;
     LifetimeGuard m_lifetime;
 };
 
