@@ -2,16 +2,12 @@
 
 #include "input_queue.h"
 #include "monitor_layout.h"
+#include "native_event_sink.h"
 #include "x11_session.h"
-
-#include <QVariantMap>
 
 #include <functional>
 
 namespace zarvo {
-
-// Hands a native event to the program (the channel's eventReceived), on the event loop.
-using NativeEventSink = std::function<void(const QVariantMap &event)>;
 
 // What the desktop subjects share: the session's X connection, the order of injected input, the
 // monitor list that pointer positions refer to, and the way out for native events. Event loop only.

@@ -30,6 +30,7 @@ LinuxDesktopChannel::LinuxDesktopChannel() : m_uiLauncher(std::make_shared<Sessi
     const auto wayland = std::make_shared<wayland::WaylandDesktop>(QCoreApplication::applicationFilePath());
     wayland::addWaylandInputMethods(m_waylandMethods, wayland);
     wayland::addWaylandScreenMethods(m_waylandMethods, wayland);
+    wayland::addWaylandCaptureMethods(m_waylandMethods, wayland, desktop->emitEvent);
     addFileMethods(m_methods);
     addVisualEffectsMethods(m_methods);
     addPhoneMethods(m_methods);

@@ -1,5 +1,8 @@
 #include "screen_picture.h"
 
+#include "native_arguments.h"
+#include "platform/native_error.h"
+
 #include <libyuv/scale_argb.h>
 #include <webp/encode.h>
 
@@ -57,6 +60,25 @@ ScreenPicture encodeScreenPicture(const BgrxPixels &pixels, int quality, double 
     if (!WebPEncode(&config, &owner.picture))
         return {{}, QStringLiteral("WebP encoding failed (error %1)").arg(int(owner.picture.error_code))};
     return {QByteArray(reinterpret_cast<const char *>(output.writer.mem), qsizetype(output.writer.size)), {}};
+}
+
+ScreenshotRequest screenshotArguments(const QVariantMap &arguments)
+{
+    const int quality = integerArgument(arguments, QStringLiteral("quality"));
+    const double scale = numberArgument(arguments, QStringLiteral("scale"));
+    if (scale <= 0 || scale > 1)
+        throw NativeError(QStringLiteral("argument scale must be above 0 and at most 1"));
+    return {std::clamp(quality, 0, 100), scale};
+}
+
+QVariantMap captureScreenEvent(const ScreenPicture &picture)
+{
+    QVariantMap event{{QStringLiteral("type"), QStringLiteral("captureScreen")},
+                      {QStringLiteral("code"), picture.webp.isEmpty() ? 1 : 0},
+                      {QStringLiteral("data"), picture.webp}};
+    if (!picture.error.isEmpty())
+        event.insert(QStringLiteral("message"), picture.error);
+    return event;
 }
 
 }  // namespace zarvo

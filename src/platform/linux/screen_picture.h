@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 
@@ -24,5 +25,16 @@ struct ScreenPicture {
 // averages every source pixel into the smaller picture, and encoded as lossy WebP at `quality` (0..100).
 // Pure computation: safe on any thread.
 ScreenPicture encodeScreenPicture(const BgrxPixels &pixels, int quality, double scale);
+
+// captureScreen's arguments: `quality` cut to 0..100, `scale` above 0 and at most 1 (a NativeError
+// otherwise).
+struct ScreenshotRequest {
+    int quality = 0;
+    double scale = 1;
+};
+ScreenshotRequest screenshotArguments(const QVariantMap &arguments);
+
+// The "captureScreen" event that brings a screenshot (or why there is none) to the program.
+QVariantMap captureScreenEvent(const ScreenPicture &picture);
 
 }  // namespace zarvo

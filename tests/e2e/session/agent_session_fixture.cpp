@@ -29,6 +29,14 @@ void AgentSessionTest::logIn(const UserDesktop &desktop, const QString &id)
     activateLogin(desktop, id);
 }
 
+void AgentSessionTest::logIn(const UserWaylandDesktop &desktop, const QString &id)
+{
+    storeDeviceAccount(desktop.user(), QString::fromLatin1(MediaStage::kDeviceCode),
+                       QString::fromLatin1(MediaStage::kPassword));
+    logind.addSession(desktop.loginSession(id));
+    logind.activate(id);
+}
+
 void AgentSessionTest::activateLogin(const UserDesktop &desktop, const QString &id)
 {
     logind.addSession(desktop.loginSession(id));

@@ -6,6 +6,7 @@
 #include "system_bus.h"
 #include "test_environment.h"
 #include "user_desktop.h"
+#include "user_wayland_desktop.h"
 
 #include <chrono>
 #include <memory>
@@ -35,6 +36,8 @@ protected:
     void expectMachineReady();
     // Puts the device account into the desktop user's preferences, then activateLogin().
     void logIn(const UserDesktop &desktop, const QString &id);
+    // The same for a GNOME Wayland login.
+    void logIn(const UserWaylandDesktop &desktop, const QString &id);
     // Tells logind about the login as session `id` and makes it the active one.
     void activateLogin(const UserDesktop &desktop, const QString &id);
     // Starts the agent's service process and waits until it is online.

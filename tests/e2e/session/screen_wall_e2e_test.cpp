@@ -295,5 +295,41 @@ TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesOnlyTheScreenWallsComman
     EXPECT_TRUE(afterStop.isEmpty() || afterStop.last().atMs < stopped + qint64{2} * kDelayMs) << agentOutput();
 }
 
+// The wall of a GNOME Wayland login: its pictures come from the compositor, as still pictures of
+// every monitor.
+class WaylandScreenWallE2eTest : public ScreenWallE2eTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
+        wayland = std::make_unique<test::UserWaylandDesktop>(QList<QSize>{{1280, 720}, {640, 720}});
+        ASSERT_NO_FATAL_FAILURE(logIn(*wayland, "c1"));
+        ASSERT_NO_FATAL_FAILURE(startDevice());
+    }
+    void TearDown() override
+    {
+        ScreenWallE2eTest::TearDown();
+        wayland.reset();
+    }
+    std::unique_ptr<test::UserWaylandDesktop> wayland;
+};
+
+TEST_F(WaylandScreenWallE2eTest, PicturesOfEveryMonitorAtThePeriod)
+{
+    const qint64 started = nowMs();
+    ASSERT_NO_FATAL_FAILURE(startWall("http"));
+    const QList<Picture> arrived = collect("http", started, 4);
+    ASSERT_GE(arrived.size(), 4) << agentOutput();
+    signal("stopHandleScreenWallConfig");
+    QList<qint64> moments;
+    for (const Picture &picture : arrived)
+        moments.append(picture.atMs);
+    EXPECT_NEAR(double(medianInterval(moments)), kDelayMs, kDelayMs * 0.2);
+    // Both monitors side by side in one picture.
+    EXPECT_EQ(download(arrived.last().url).size(), QSize(1920 * kScale / 100, 720 * kScale / 100));
+    // Each picture's cast ends with it: only the session's own streams remain, if any.
+    EXPECT_TRUE(test::waitUntil([&] { return wayland->screenCastNodes() <= 2; }, 10s)) << wayland->screenCastNodes();
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -1,8 +1,6 @@
 // The whole agent serving a GNOME Wayland login: the service as systemd starts it, logind naming a
 // session of type "wayland", the compositor, PipeWire and the session bus run by the desktop's user.
 #include "agent_session_fixture.h"
-#include "device_account.h"
-#include "user_wayland_desktop.h"
 #include "wait.h"
 #include "wayland_test_window.h"
 
@@ -18,10 +16,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(expectMachineReady());
         wayland = std::make_unique<test::UserWaylandDesktop>(QList<QSize>{{960, 1080}, {960, 1080}});
-        test::storeDeviceAccount(wayland->user(), QString::fromLatin1(MediaStage::kDeviceCode),
-                                 QString::fromLatin1(MediaStage::kPassword));
-        logind.addSession(wayland->loginSession("c1"));
-        logind.activate("c1");
+        ASSERT_NO_FATAL_FAILURE(logIn(*wayland, "c1"));
         ASSERT_NO_FATAL_FAILURE(startDevice());
     }
     void TearDown() override

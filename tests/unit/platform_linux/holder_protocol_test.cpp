@@ -10,8 +10,10 @@ namespace {
 TEST(HolderProtocolTest, EveryRequestAndEventComesBackAsItWasSent)
 {
     const std::vector<HolderRequest> requests{
-        PipeWireRemoteRequest{},       PointerMotion{"DP-1", 10.5, 719}, PointerButton{0x111, true},
-        PointerScroll{-2.5, 30, true}, PointerScrollSteps{true, -3},     KeyboardKey{30, false},
+        PipeWireRemoteRequest{},      PointerMotion{"DP-1", 10.5, 719},
+        PointerButton{0x111, true},   PointerScroll{-2.5, 30, true},
+        PointerScrollSteps{true, -3}, KeyboardKey{30, false},
+        StillPictureRequest{},        StillPictureDone{},
     };
     for (const HolderRequest &request : requests)
         EXPECT_EQ(decodeRequest(parseJson(encodeRequest(request).dump())), request) << encodeRequest(request).dump();
@@ -22,6 +24,12 @@ TEST(HolderProtocolTest, EveryRequestAndEventComesBackAsItWasSent)
     EXPECT_EQ(ready.session, session);
     EXPECT_EQ(std::get<SessionEnded>(decodeEvent(encodeEvent(SessionEnded{"closed"}))).reason, "closed");
     EXPECT_EQ(std::get<PipeWireRemoteReply>(decodeEvent(encodeEvent(PipeWireRemoteReply{}))).error, "");
+    const auto still = std::get<StillPictureReply>(decodeEvent(encodeEvent(StillPictureReply{session.streams, ""})));
+    EXPECT_EQ(still.streams, session.streams);
+    // A still picture that could not be taken has no streams, only its reason.
+    const auto failed = std::get<StillPictureReply>(decodeEvent(encodeEvent(StillPictureReply{{}, "no monitor"})));
+    EXPECT_TRUE(failed.streams.isEmpty());
+    EXPECT_EQ(failed.error, "no monitor");
     // A reason too long for the other side is cut, not lost.
     EXPECT_EQ(std::get<SessionEnded>(decodeEvent(encodeEvent(SessionEnded{QString(900, 'x')}))).reason.size(),
               kMaxReasonLength);
@@ -76,6 +84,8 @@ TEST(HolderProtocolTest, EventsOutOfRangeOrNotOursAreRefused)
         R"({"type":"ended","reason":")" + std::string(501, 'x') + R"("})",
         R"({"type":"ended"})",
         R"({"type":"pipewireRemote","error":null})",
+        R"({"type":"stillPicture","streams":)" + seventeen + R"(,"error":""})",
+        R"({"type":"stillPicture","error":""})",
     };
     for (const std::string &text : refused)
         EXPECT_THROW(decodeEvent(parseJson(text)), ProtocolError) << text;

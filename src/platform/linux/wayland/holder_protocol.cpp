@@ -99,29 +99,39 @@ MonitorStream decodeStream(const Json &stream)
                               int(integer(stream, "height", 1, kMaxPictureSide)))};
 }
 
+Json encodeStreams(const QList<MonitorStream> &streams)
+{
+    Json encoded = Json::array();
+    for (const MonitorStream &stream : streams)
+        encoded.push_back(encodeStream(stream));
+    return encoded;
+}
+
+// `allowNone`: an empty list (a failed still picture) is fine.
+QList<MonitorStream> decodeStreams(const Json &message, bool allowNone)
+{
+    const Json &streams = member(message, "streams");
+    if (!streams.is_array() || (streams.empty() && !allowNone) || streams.size() > size_t(kMaxStreams))
+        throw ProtocolError("streams is not a list of 1 to 16 streams");
+    QList<MonitorStream> decoded;
+    for (const Json &stream : streams)
+        decoded.append(decodeStream(stream));
+    return decoded;
+}
+
 Json encodeSession(const SessionDescription &session)
 {
-    Json streams = Json::array();
-    for (const MonitorStream &stream : session.streams)
-        streams.push_back(encodeStream(stream));
     return {{"type", "ready"},
             {"remoteDesktopVersion", session.remoteDesktopVersion},
             {"screenCastVersion", session.screenCastVersion},
-            {"streams", streams}};
+            {"streams", encodeStreams(session.streams)}};
 }
 
 SessionDescription decodeSession(const Json &message)
 {
-    SessionDescription session{
-        .remoteDesktopVersion = int(integer(message, "remoteDesktopVersion", 0, std::numeric_limits<int>::max())),
-        .screenCastVersion = int(integer(message, "screenCastVersion", 0, std::numeric_limits<int>::max())),
-        .streams = {}};
-    const Json &streams = member(message, "streams");
-    if (!streams.is_array() || streams.empty() || streams.size() > size_t(kMaxStreams))
-        throw ProtocolError("streams is not a list of 1 to 16 streams");
-    for (const Json &stream : streams)
-        session.streams.append(decodeStream(stream));
-    return session;
+    return {.remoteDesktopVersion = int(integer(message, "remoteDesktopVersion", 0, std::numeric_limits<int>::max())),
+            .screenCastVersion = int(integer(message, "screenCastVersion", 0, std::numeric_limits<int>::max())),
+            .streams = decodeStreams(message, false)};
 }
 
 // A reason as the holder's reports carry it: cut to its bound rather than lost.
@@ -150,8 +160,12 @@ Json encodeRequest(const HolderRequest &request)
                 return {{"type", "pointerScrollSteps"}, {"horizontal", value.horizontal}, {"steps", value.steps}};
             else if constexpr (std::is_same_v<T, KeyboardKey>)
                 return {{"type", "keyboardKey"}, {"code", value.code}, {"pressed", value.pressed}};
-            else
+            else if constexpr (std::is_same_v<T, ClipboardText>)
                 return {{"type", "clipboardText"}, {"bytes", value.bytes}};
+            else if constexpr (std::is_same_v<T, StillPictureRequest>)
+                return {{"type", "stillPicture"}};
+            else
+                return {{"type", "stillPictureDone"}};
         },
         request);
 }
@@ -179,6 +193,10 @@ HolderRequest decodeRequest(const Json &message)
         return KeyboardKey{.code = int(integer(message, "code", 1, kLastKeyCode)), .pressed = flag(message, "pressed")};
     if (type == "clipboardText")
         return ClipboardText{.bytes = integer(message, "bytes", 0, kMaxClipboardBytes)};
+    if (type == "stillPicture")
+        return StillPictureRequest{};
+    if (type == "stillPictureDone")
+        return StillPictureDone{};
     throw ProtocolError("unknown request " + type.substr(0, 40));
 }
 
@@ -191,8 +209,12 @@ Json encodeEvent(const HolderEvent &event)
                 return encodeSession(value.session);
             else if constexpr (std::is_same_v<T, SessionEnded>)
                 return {{"type", "ended"}, {"reason", toStd(boundedReason(value.reason))}};
-            else
+            else if constexpr (std::is_same_v<T, PipeWireRemoteReply>)
                 return {{"type", "pipewireRemote"}, {"error", toStd(boundedReason(value.error))}};
+            else
+                return {{"type", "stillPicture"},
+                        {"streams", encodeStreams(value.streams)},
+                        {"error", toStd(boundedReason(value.error))}};
         },
         event);
 }
@@ -206,6 +228,8 @@ HolderEvent decodeEvent(const Json &message)
         return SessionEnded{text(message, "reason", kMaxReasonLength)};
     if (type == "pipewireRemote")
         return PipeWireRemoteReply{text(message, "error", kMaxReasonLength)};
+    if (type == "stillPicture")
+        return StillPictureReply{decodeStreams(message, true), text(message, "error", kMaxReasonLength)};
     throw ProtocolError("unknown event " + type.substr(0, 40));
 }
 

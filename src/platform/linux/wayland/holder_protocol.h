@@ -72,8 +72,17 @@ struct ClipboardText {  // the session's clipboard offers this text; its UTF-8 b
     qint64 bytes = 0;
     bool operator==(const ClipboardText &) const = default;
 };
-using HolderRequest = std::variant<PipeWireRemoteRequest, PointerMotion, PointerButton, PointerScroll,
-                                   PointerScrollSteps, KeyboardKey, ClipboardText>;
+// A still picture of the monitors: a screen cast of its own (whose streams start with a frame, unlike
+// the running ones for a new reader), until StillPictureDone or the holder's time limit.
+struct StillPictureRequest {
+    bool operator==(const StillPictureRequest &) const = default;
+};
+struct StillPictureDone {
+    bool operator==(const StillPictureDone &) const = default;
+};
+using HolderRequest =
+    std::variant<PipeWireRemoteRequest, PointerMotion, PointerButton, PointerScroll, PointerScrollSteps, KeyboardKey,
+                 ClipboardText, StillPictureRequest, StillPictureDone>;
 
 // What the holder tells the service: its session is ready, or it ended (with why), or here is the
 // PipeWire connection asked for (the descriptor rides with the packet; without one, `error` says why).
@@ -86,7 +95,13 @@ struct SessionEnded {
 struct PipeWireRemoteReply {
     QString error;  // empty when the packet carries the descriptor
 };
-using HolderEvent = std::variant<SessionReady, SessionEnded, PipeWireRemoteReply>;
+// The still picture's streams, with a PipeWire connection to read them on riding along; without one,
+// `error` says why.
+struct StillPictureReply {
+    QList<MonitorStream> streams;
+    QString error;
+};
+using HolderEvent = std::variant<SessionReady, SessionEnded, PipeWireRemoteReply, StillPictureReply>;
 
 Json encodeRequest(const HolderRequest &request);
 HolderRequest decodeRequest(const Json &message);

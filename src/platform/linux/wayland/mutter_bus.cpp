@@ -82,8 +82,9 @@ QCoro::Task<QDBusMessage> callMutter(QDBusConnection bus, QString service, QStri
 QCoro::Task<QVariant> mutterProperty(QDBusConnection bus, QString service, QString path, QString interface,
                                      QString name)
 {
-    const QDBusMessage reply = co_await callMutter(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                   QStringLiteral("Get"), {interface, name});
+    const QDBusMessage reply =
+        co_await callMutter(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                            QStringLiteral("Get"), {interface, name});
     co_return reply.arguments().value(0).value<QDBusVariant>().variant();
 }
 

@@ -47,8 +47,8 @@ QCoro::Task<> MutterScreenCast::record(QStringList connectors, QString remoteDes
         const QString streamPath = recorded.arguments().value(0).value<QDBusObjectPath>().path();
         m_connectors.append(connector);
         m_streamPaths.insert(connector, streamPath);
-        m_bus.connect(name(kScreenCast), streamPath, name(kScreenCastStream), QStringLiteral("PipeWireStreamAdded"), this,
-                      SLOT(onStreamAdded(QDBusMessage)));
+        m_bus.connect(name(kScreenCast), streamPath, name(kScreenCastStream), QStringLiteral("PipeWireStreamAdded"),
+                      this, SLOT(onStreamAdded(QDBusMessage)));
     }
 }
 
@@ -102,7 +102,8 @@ void MutterScreenCast::stop()
     if (!m_ownCast || m_abandoned || m_path.isEmpty())
         return;
     m_abandoned = true;
-    m_bus.send(QDBusMessage::createMethodCall(name(kScreenCast), m_path, name(kScreenCastSession), QStringLiteral("Stop")));
+    m_bus.send(
+        QDBusMessage::createMethodCall(name(kScreenCast), m_path, name(kScreenCastSession), QStringLiteral("Stop")));
 }
 
 }  // namespace zarvo::wayland

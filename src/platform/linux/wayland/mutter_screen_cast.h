@@ -50,7 +50,7 @@ private:
     QStringList m_connectors;
     QHash<QString, QString> m_streamPaths;  // connector -> stream object
     QHash<QString, quint32> m_nodes;        // stream object -> PipeWire node
-    bool m_ownCast = false;  // not linked to a remote-desktop session
+    bool m_ownCast = false;                 // not linked to a remote-desktop session
     bool m_abandoned = false;
     WakeSignal m_nodeAdded;
     LifetimeGuard m_lifetime;

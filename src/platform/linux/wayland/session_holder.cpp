@@ -89,6 +89,10 @@ void SessionHolder::onRequest(const Json &message, UniqueFd fd)
         const HolderRequest request = decodeRequest(message);
         if (std::holds_alternative<PipeWireRemoteRequest>(request))
             sendPipeWireRemote();
+        else if (std::holds_alternative<StillPictureRequest>(request))
+            detach(sendStillPicture());
+        else if (std::holds_alternative<StillPictureDone>(request))
+            m_still.reset();
         else if (const auto *text = std::get_if<ClipboardText>(&request))
             offerClipboard(*text, fd);
         else
@@ -104,6 +108,41 @@ void SessionHolder::sendPipeWireRemote()
     QString error;
     const UniqueFd pipewire = connectPipeWire(m_pipewireSocket, error);
     m_socket.send(encodeEvent(PipeWireRemoteReply{error}), pipewire.get());
+}
+
+QCoro::Task<> SessionHolder::sendStillPicture()
+{
+    const auto alive = m_lifetime.token();
+    // One at a time: a new request ends the one before.
+    m_still = std::make_unique<MutterScreenCast>(m_bus);
+    MutterScreenCast *cast = m_still.get();
+    const quint64 asked = ++m_stillsAsked;
+    const auto current = [&] { return alive && m_stillsAsked == asked && m_still; };
+    m_stillLimit = Clock::instance().callAfter(kStillPictureLimit, [this] { m_still.reset(); });
+    StillPictureReply reply;
+    try {
+        const QStringList connectors = co_await shownConnectors(m_bus);
+        if (current())
+            co_await cast->record(connectors, QString());
+        if (current())
+            co_await cast->start();
+        if (current())
+            reply.streams = co_await cast->streams();
+    } catch (const std::exception &error) {
+        reply.error = QString::fromUtf8(error.what());
+    }
+    if (!alive)
+        co_return;
+    if (!current())
+        reply = {{}, QStringLiteral("the still picture was given up")};
+    UniqueFd pipewire;
+    if (reply.error.isEmpty())
+        pipewire = connectPipeWire(m_pipewireSocket, reply.error);
+    if (!reply.error.isEmpty()) {
+        reply.streams.clear();
+        m_still.reset();
+    }
+    m_socket.send(encodeEvent(reply), pipewire.get());
 }
 
 void SessionHolder::offerClipboard(const ClipboardText &text, const UniqueFd &fd)
@@ -135,6 +174,7 @@ void SessionHolder::finish(int exitCode)
     if (m_finished)
         return;
     m_finished = true;
+    m_still.reset();
     m_desktop.stop();
     emit finished(exitCode);
 }

@@ -111,13 +111,14 @@ QCoro::Task<> SessionHolderLink::waitForReady()
         co_await NextWake(m_changed);
 }
 
-QCoro::Task<UniqueFd> SessionHolderLink::openPipeWireRemote()
+QCoro::Task<std::shared_ptr<SessionHolderLink::PendingRemote>> SessionHolderLink::ask(const HolderRequest &request,
+                                                                                      PendingQueue &queue)
 {
     if (m_ended || !m_session)
         throw HolderError("no Wayland session is open");
     auto pending = std::make_shared<PendingRemote>();
-    m_pendingRemotes.push_back(pending);
-    m_socket->send(encodeRequest(PipeWireRemoteRequest{}));
+    queue.push_back(pending);
+    m_socket->send(encodeRequest(request));
     try {
         co_await withTimeLimit(waitForRemote(pending), kReplyLimit, QStringLiteral("the session holder"));
     } catch (const TimeLimitExceeded &error) {
@@ -125,7 +126,25 @@ QCoro::Task<UniqueFd> SessionHolderLink::openPipeWireRemote()
     }
     if (!pending->fd.valid())
         throw HolderError(pending->error.toStdString());
-    co_return std::move(pending->fd);
+    co_return pending;
+}
+
+QCoro::Task<UniqueFd> SessionHolderLink::openPipeWireRemote()
+{
+    const std::shared_ptr<PendingRemote> answered = co_await ask(PipeWireRemoteRequest{}, m_pendingRemotes);
+    co_return std::move(answered->fd);
+}
+
+QCoro::Task<SessionHolderLink::StillPicture> SessionHolderLink::openStillPicture()
+{
+    const std::shared_ptr<PendingRemote> answered = co_await ask(StillPictureRequest{}, m_pendingStills);
+    co_return StillPicture{std::move(answered->fd), answered->streams};
+}
+
+void SessionHolderLink::endStillPicture()
+{
+    if (m_session && !m_ended)
+        m_socket->send(encodeRequest(StillPictureDone{}));
 }
 
 QCoro::Task<> SessionHolderLink::waitForRemote(std::shared_ptr<PendingRemote> pending)
@@ -136,8 +155,9 @@ QCoro::Task<> SessionHolderLink::waitForRemote(std::shared_ptr<PendingRemote> pe
 
 bool SessionHolderLink::send(const HolderRequest &request)
 {
-    // The requests that carry or expect a descriptor have calls of their own.
-    if (std::holds_alternative<PipeWireRemoteRequest>(request) || std::holds_alternative<ClipboardText>(request))
+    // Only input: the other requests carry or expect a descriptor and have calls of their own.
+    if (std::holds_alternative<PipeWireRemoteRequest>(request) || std::holds_alternative<ClipboardText>(request) ||
+        std::holds_alternative<StillPictureRequest>(request) || std::holds_alternative<StillPictureDone>(request))
         return false;
     return m_session && !m_ended && m_socket->send(encodeRequest(request));
 }
@@ -185,26 +205,31 @@ void SessionHolderLink::onMessage(const Json &message, UniqueFd fd)
         emit m_changed.fired();
     } else if (const auto *ended = std::get_if<SessionEnded>(&event)) {
         endWith(ended->reason);
+    } else if (const auto *remote = std::get_if<PipeWireRemoteReply>(&event)) {
+        if (!answer(m_pendingRemotes, std::move(fd), {}, remote->error))
+            endWith(QStringLiteral("the session holder broke the protocol: an answer nobody asked for"));
     } else {
-        onRemote(std::get<PipeWireRemoteReply>(event), std::move(fd));
+        auto &still = std::get<StillPictureReply>(event);
+        if (!answer(m_pendingStills, std::move(fd), std::move(still.streams), still.error))
+            endWith(QStringLiteral("the session holder broke the protocol: an answer nobody asked for"));
     }
 }
 
-void SessionHolderLink::onRemote(const PipeWireRemoteReply &reply, UniqueFd fd)
+bool SessionHolderLink::answer(PendingQueue &queue, UniqueFd fd, QList<MonitorStream> streams, const QString &error)
 {
-    if (m_pendingRemotes.empty()) {
-        endWith(QStringLiteral("the session holder broke the protocol: an answer nobody asked for"));
-        return;
-    }
-    const std::shared_ptr<PendingRemote> pending = m_pendingRemotes.front();
-    m_pendingRemotes.pop_front();
-    if (fd.valid() && isLocalStreamSocket(fd.get()))
+    if (queue.empty())
+        return false;
+    const std::shared_ptr<PendingRemote> pending = queue.front();
+    queue.pop_front();
+    if (fd.valid() && isLocalStreamSocket(fd.get()) && (error.isEmpty())) {
         pending->fd = std::move(fd);
-    else
-        pending->error =
-            reply.error.isEmpty() ? QStringLiteral("the session holder sent no PipeWire connection") : reply.error;
+        pending->streams = std::move(streams);
+    } else {
+        pending->error = error.isEmpty() ? QStringLiteral("the session holder sent no PipeWire connection") : error;
+    }
     pending->done = true;
     emit pending->answered.fired();
+    return true;
 }
 
 void SessionHolderLink::endWith(const QString &reason)
@@ -216,12 +241,13 @@ void SessionHolderLink::endWith(const QString &reason)
     insertLog(QStringLiteral("Wayland session: ") + reason, {.file = true});
     if (m_socket)
         m_socket->close();
-    for (const auto &pending : m_pendingRemotes) {
-        pending->error = reason;
-        pending->done = true;
-        emit pending->answered.fired();
+    for (PendingQueue *queue : {&m_pendingRemotes, &m_pendingStills}) {
+        for (const auto &pending : std::exchange(*queue, {})) {
+            pending->error = reason;
+            pending->done = true;
+            emit pending->answered.fired();
+        }
     }
-    m_pendingRemotes.clear();
     emit m_changed.fired();
     if (m_session)
         emit ended(reason);

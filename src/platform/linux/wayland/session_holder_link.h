@@ -42,6 +42,14 @@ public:
     // A new connection to the session's PipeWire for one capture (a local stream socket). Throws
     // HolderError.
     QCoro::Task<UniqueFd> openPipeWireRemote();
+    // A still picture's streams, with a PipeWire connection to read them on, for as long as
+    // endStillPicture() is not called (and the holder's limit). Throws HolderError.
+    struct StillPicture {
+        UniqueFd pipewire;
+        QList<MonitorStream> streams;
+    };
+    QCoro::Task<StillPicture> openStillPicture();
+    void endStillPicture();
     // Hands input on to the compositor, in order. False when the holder is not there (or for a request
     // that is not input).
     bool send(const HolderRequest &request);
@@ -60,17 +68,23 @@ signals:
     void ended(const QString &reason);
 
 private:
+    // An answer with a descriptor: a PipeWire connection, or a still picture's.
     struct PendingRemote {
         WakeSignal answered;
         UniqueFd fd;
+        QList<MonitorStream> streams;
         QString error;
         bool done = false;
     };
+    using PendingQueue = std::deque<std::shared_ptr<PendingRemote>>;
     void startHolder(UniqueFd holderEnd);
     QCoro::Task<> waitForReady();
+    // Sends `request` and waits for its answer in `queue`. Throws HolderError.
+    QCoro::Task<std::shared_ptr<PendingRemote>> ask(const HolderRequest &request, PendingQueue &queue);
     QCoro::Task<> waitForRemote(std::shared_ptr<PendingRemote> pending);
     void onMessage(const Json &message, UniqueFd fd);
-    void onRemote(const PipeWireRemoteReply &reply, UniqueFd fd);
+    // Hands the answer to the oldest in `queue`; false when nobody asked.
+    bool answer(PendingQueue &queue, UniqueFd fd, QList<MonitorStream> streams, const QString &error);
     void endWith(const QString &reason);
 
     DesktopSession m_desktop;
@@ -81,7 +95,8 @@ private:
     QString m_endReason;
     bool m_ended = false;
     WakeSignal m_changed;
-    std::deque<std::shared_ptr<PendingRemote>> m_pendingRemotes;
+    PendingQueue m_pendingRemotes;
+    PendingQueue m_pendingStills;
     LifetimeGuard m_lifetime;
 };
 
