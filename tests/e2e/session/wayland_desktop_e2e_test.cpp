@@ -106,6 +106,27 @@ TEST_F(WaylandDesktopTest, TheServiceStoppingEndsTheCompositorsSession)
     EXPECT_TRUE(sessionOver(page)) << diagnostics(page);
 }
 
+// The seat switches to another user's X login: the Wayland session's viewer and compositor session end,
+// and the next viewer gets the X desktop.
+TEST_F(WaylandDesktopTest, ASwitchToAnXLoginEndsTheCompositorsSessionAndServesTheNewDesktop)
+{
+    const int before = openViewer("screens=0,1");
+    ASSERT_TRUE(screensShowing(before, 2, "960x1080")) << diagnostics(before);
+    ASSERT_NO_FATAL_FAILURE(logIn(*stage.userDesktop, "c2"));
+    EXPECT_TRUE(sessionOver(before)) << diagnostics(before);
+    EXPECT_TRUE(test::waitUntil([&] { return wayland->screenCastNodes() == 0; }, 20s))
+        << device->output().right(5000).toStdString();
+    const int after = openViewer("screens=0,1");
+    EXPECT_TRUE(screensShowing(after, 2, "960x1080")) << diagnostics(after);
+    // The X desktop's right monitor is blue; the compositor's would be black.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const Json right = run(after, "return (await zarvo.takeColours())[zarvo.screenInfo?.find(s => s.screenid === "
+                                      "1)?.streamid]?.colour ?? null;");
+        return right.is_string() && rtc::test::colourDistance(rtc::test::colourOf(toQString(right)),
+                                                              MediaStage::kRightColour) < rtc::test::kSameColour;
+    })) << diagnostics(after);
+}
+
 // Killed, the compositor leaves a session bus without its interfaces, as KDE Plasma's or a wlroots
 // compositor's is.
 TEST_F(WaylandDesktopTest, ACompositorThatCannotBeDrivenRefusesTheViewerWithItsReason)

@@ -21,7 +21,8 @@ constexpr int kButtonLeft = 0x110;
 // The RGB of a pixel of a BGRx picture.
 std::array<int, 3> rgbAt(const wayland::LaidOutPicture &picture, int x, int y)
 {
-    const std::uint8_t *pixel = picture.bytes.data() + (std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 4;
+    const std::uint8_t *pixel =
+        picture.bytes.data() + (std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 4;
     return {pixel[2], pixel[1], pixel[0]};
 }
 
@@ -58,9 +59,8 @@ TEST_F(StillPictureTest, EveryMonitorLaidOutAsItIsAndEachPictureTakenAnew)
     EXPECT_EQ(rgbAt(first, small->geometry.x() + 100, 550), black);
     // The window fills one of them, red.
     const std::array<int, 3> red{255, 0, 0};
-    const auto windowed = std::find_if(session.streams.cbegin(), session.streams.cend(), [&](const auto &s) {
-        return rgbAt(first, s.geometry.x() + 100, 100) == red;
-    });
+    const auto windowed = std::find_if(session.streams.cbegin(), session.streams.cend(),
+                                       [&](const auto &s) { return rgbAt(first, s.geometry.x() + 100, 100) == red; });
     ASSERT_NE(windowed, session.streams.cend());
     const int windowX = windowed->geometry.x() + 100;
 

@@ -33,12 +33,12 @@ QString describe(const QList<MonitorStream> &streams, int fd)
 {
     QString description;
     for (int index = 0; index < streams.size(); ++index)
-        description += QStringLiteral(
-                           "pipewiresrc fd=%1 path=%2 always-copy=true ! videoconvert ! video/x-raw,format=BGRx ! "
+        description +=
+            QStringLiteral("pipewiresrc fd=%1 path=%2 always-copy=true ! videoconvert ! video/x-raw,format=BGRx ! "
                            "appsink name=monitor%3 sync=false max-buffers=1 drop=true ")
-                           .arg(fd)
-                           .arg(streams[index].node)
-                           .arg(index);
+                .arg(fd)
+                .arg(streams[index].node)
+                .arg(index);
     return description;
 }
 
@@ -64,7 +64,8 @@ void place(GstSample *sample, const QRect &where, LaidOutPicture &picture)
     const auto *source = static_cast<const std::uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
     for (int row = 0; row < height; ++row)
-        std::memcpy(picture.bytes.data() + (std::size_t(where.y() + row) * std::size_t(picture.width) + std::size_t(where.x())) * 4,
+        std::memcpy(picture.bytes.data() +
+                        (std::size_t(where.y() + row) * std::size_t(picture.width) + std::size_t(where.x())) * 4,
                     source + std::size_t(row) * std::size_t(sourceStride), std::size_t(std::max(width, 0)) * 4);
     gst_video_frame_unmap(&frame);
 }
