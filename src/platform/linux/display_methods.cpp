@@ -10,10 +10,7 @@ namespace {
 
 QCoro::Task<QVariant> getAllScreenResolutions(std::shared_ptr<DesktopContext> desktop)
 {
-    QVariantList records;
-    for (const Monitor &monitor : co_await desktop->rereadMonitors())
-        records.append(monitorRecord(monitor));
-    co_return records;
+    co_return monitorRecords(co_await desktop->rereadMonitors());
 }
 
 QCoro::Task<QVariant> updateMonitors(std::shared_ptr<DesktopContext> desktop)

@@ -82,4 +82,12 @@ QVariantMap monitorRecord(const Monitor &monitor)
             {QStringLiteral("scale"), monitor.scale}};
 }
 
+QVariantList monitorRecords(const QList<Monitor> &monitors)
+{
+    QVariantList records;
+    for (const Monitor &monitor : monitors)
+        records.append(monitorRecord(monitor));
+    return records;
+}
+
 }  // namespace zarvo

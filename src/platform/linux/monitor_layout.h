@@ -29,5 +29,7 @@ QList<Monitor> readMonitors(_XDisplay *display);
 
 // The record the program keeps for a monitor: id, size {width, height}, origin {x, y}, scale.
 QVariantMap monitorRecord(const Monitor &monitor);
+// The records of a monitor list, in its order (getAllScreenResolutions' answer).
+QVariantList monitorRecords(const QList<Monitor> &monitors);
 
 }  // namespace zarvo

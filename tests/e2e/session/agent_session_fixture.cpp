@@ -37,6 +37,14 @@ void AgentSessionTest::logIn(const UserWaylandDesktop &desktop, const QString &i
     logind.activate(id);
 }
 
+void AgentSessionTest::startOnAWaylandLogin(const QList<QSize> &monitors)
+{
+    ASSERT_NO_FATAL_FAILURE(expectMachineReady());
+    wayland = std::make_unique<UserWaylandDesktop>(monitors);
+    ASSERT_NO_FATAL_FAILURE(logIn(*wayland, "c1"));
+    ASSERT_NO_FATAL_FAILURE(startDevice());
+}
+
 void AgentSessionTest::activateLogin(const UserDesktop &desktop, const QString &id)
 {
     logind.addSession(desktop.loginSession(id));

@@ -30,7 +30,11 @@ protected:
 
     void SetUp() override;
     // The agent goes first, while the desktops it serves are still there.
-    void TearDown() override { device.reset(); }
+    void TearDown() override
+    {
+        device.reset();
+        wayland.reset();
+    }
 
     // Everything but the agent is up.
     void expectMachineReady();
@@ -38,6 +42,9 @@ protected:
     void logIn(const UserDesktop &desktop, const QString &id);
     // The same for a GNOME Wayland login.
     void logIn(const UserWaylandDesktop &desktop, const QString &id);
+    // A SetUp of its own: a GNOME Wayland login with these monitors (`wayland`) as the active session
+    // "c1", the device account in its user's preferences, and the agent started.
+    void startOnAWaylandLogin(const QList<QSize> &monitors);
     // Tells logind about the login as session `id` and makes it the active one.
     void activateLogin(const UserDesktop &desktop, const QString &id);
     // Starts the agent's service process and waits until it is online.
@@ -78,6 +85,7 @@ protected:
     LogindStandIn logind{bus.address()};
     MediaStage stage;
     std::unique_ptr<AgentDevice> device;
+    std::unique_ptr<UserWaylandDesktop> wayland;  // with startOnAWaylandLogin()
 };
 
 }  // namespace zarvo::test

@@ -299,19 +299,7 @@ TEST_F(ScreenWallE2eTest, TheUdpChannelAnnouncesAndTakesOnlyTheScreenWallsComman
 // every monitor.
 class WaylandScreenWallE2eTest : public ScreenWallE2eTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
-        wayland = std::make_unique<test::UserWaylandDesktop>(QList<QSize>{{1280, 720}, {640, 720}});
-        ASSERT_NO_FATAL_FAILURE(logIn(*wayland, "c1"));
-        ASSERT_NO_FATAL_FAILURE(startDevice());
-    }
-    void TearDown() override
-    {
-        ScreenWallE2eTest::TearDown();
-        wayland.reset();
-    }
-    std::unique_ptr<test::UserWaylandDesktop> wayland;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnAWaylandLogin({{1280, 720}, {640, 720}})); }
 };
 
 TEST_F(WaylandScreenWallE2eTest, PicturesOfEveryMonitorAtThePeriod)

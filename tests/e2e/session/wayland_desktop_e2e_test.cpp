@@ -12,18 +12,11 @@ using test::AgentSessionTest;
 
 class WaylandDesktopTest : public AgentSessionTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(expectMachineReady());
-        wayland = std::make_unique<test::UserWaylandDesktop>(QList<QSize>{{960, 1080}, {960, 1080}});
-        ASSERT_NO_FATAL_FAILURE(logIn(*wayland, "c1"));
-        ASSERT_NO_FATAL_FAILURE(startDevice());
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startOnAWaylandLogin({{960, 1080}, {960, 1080}})); }
     void TearDown() override
     {
-        AgentSessionTest::TearDown();
         window.reset();
-        wayland.reset();
+        AgentSessionTest::TearDown();
     }
     Json run(int page, const QString &script) { return stage.browser->eval(page, script); }
     bool windowGot(const QString &prefix, int count = 1) { return window->waitForLine(prefix, count, 10s); }
@@ -40,7 +33,6 @@ protected:
             10s);
     }
 
-    std::unique_ptr<test::UserWaylandDesktop> wayland;
     std::unique_ptr<test::WaylandTestWindow> window;
 };
 

@@ -14,10 +14,7 @@ namespace {
 QCoro::Task<QVariant> getAllScreenResolutions(std::shared_ptr<WaylandDesktop> desktop)
 {
     SessionHolderLink *link = co_await desktop->link();
-    QVariantList records;
-    for (const Monitor &monitor : monitorsOf(*link->session()))
-        records.append(monitorRecord(monitor));
-    co_return records;
+    co_return monitorRecords(monitorsOf(*link->session()));
 }
 
 QCoro::Task<QVariant> updateMonitors(std::shared_ptr<WaylandDesktop> desktop)
