@@ -1,5 +1,6 @@
 #include "audio_input.h"
 
+#include "capture_source.h"
 #include "gst_elements.h"
 
 #include <QCoroFuture>
@@ -59,7 +60,7 @@ QString lastMicrophone()
 QCoro::Task<QString> audioSourceFor(QString audioInput)
 {
     if (audioInput == QLatin1String("system"))
-        co_return QStringLiteral("@DEFAULT_MONITOR@");
+        co_return QString::fromLatin1(CaptureSource::kOutputMonitor);
     if (audioInput == QLatin1String("microphone"))
         co_return co_await QtConcurrent::run(lastMicrophone);
     co_return QString();

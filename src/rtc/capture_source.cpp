@@ -85,6 +85,12 @@ std::shared_ptr<CaptureSource> CaptureSource::openAudio(const QString &device)
     setCaps(format, QStringLiteral("audio/x-raw,format=S16LE,rate=48000,channels=2,layout=interleaved"));
     capture->build({source, makeElement("audioconvert"), makeElement("audioresample"), format});
     capture->open();
+    CaptureSource *self = capture.get();
+    capture->m_demand = std::make_unique<RecordingDemand>([self](bool record) { self->setRunning(record); });
+    // What the computer plays is silence while nothing plays; another input (a microphone) always records.
+    if (device == QLatin1String(kOutputMonitor))
+        capture->m_playback =
+            std::make_unique<PlaybackWatch>([self](bool playing) { self->m_demand->setPlaying(playing); });
     return capture;
 }
 
@@ -128,6 +134,11 @@ void CaptureSource::attach(FrameSink *sink)
         first = m_sinks.empty();
         m_sinks.push_back(sink);
     }
+    if (m_demand) {
+        m_awaitingFirstFrames = true;
+        m_demand->receiverAttached();
+        return;
+    }
     updateFramerate();
     if (first)
         setRunning(true);
@@ -148,7 +159,9 @@ void CaptureSource::detach(FrameSink *sink)
     }
     if (stopped())
         return;
-    if (last)
+    if (last && m_demand)
+        m_demand->receiversGone();
+    else if (last)
         setRunning(false);
     else
         updateFramerate();
@@ -207,6 +220,9 @@ void CaptureSource::stop()
     if (m_busWatch)
         g_source_remove(m_busWatch);
     m_busWatch = 0;
+    // Nothing may start the pipeline again.
+    m_playback.reset();
+    m_demand.reset();
     if (m_pipeline)
         gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     std::unique_ptr<ScreenCapture> screen;
@@ -232,6 +248,24 @@ void CaptureSource::deliver(GstBuffer *buffer, GstCaps *caps)
     std::lock_guard lock(m_sinksMutex);
     for (FrameSink *sink : m_sinks)
         sink->pushFrame(buffer, caps);
+    if (m_awaitingFirstFrames &&
+        std::none_of(m_sinks.begin(), m_sinks.end(), [](const FrameSink *sink) { return sink->awaitsFirstFrame(); }) &&
+        m_awaitingFirstFrames.exchange(false))
+        QMetaObject::invokeMethod(
+            this, [this] { checkFirstFrames(); }, Qt::QueuedConnection);
+}
+
+void CaptureSource::checkFirstFrames()
+{
+    // A sink that attached meanwhile set the flag again: this is told again when that one had its frame too.
+    bool awaiting = false;
+    {
+        std::lock_guard lock(m_sinksMutex);
+        awaiting =
+            std::any_of(m_sinks.begin(), m_sinks.end(), [](const FrameSink *sink) { return sink->awaitsFirstFrame(); });
+    }
+    if (m_demand && !awaiting)
+        m_demand->firstFramesSent();
 }
 
 void CaptureSource::fail(const QString &reason)

@@ -3,6 +3,8 @@
 #include "core/unique_fd.h"
 #include "frame_repeater.h"
 #include "gst_ref.h"
+#include "playback_watch.h"
+#include "recording_demand.h"
 #include "rtp_parameters.h"
 #include "screen_capture.h"
 
@@ -10,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,13 +27,17 @@ public:
     virtual void pushFrame(GstBuffer *buffer, GstCaps *caps) = 0;
     // The frame rate this sink wants (video); the capture runs at the highest wanted rate.
     virtual int wantedFramerate() const = 0;
+    // Whether this sink still waits for the frame that starts its stream (sound: the capture records
+    // until every sink has had it, whatever plays).
+    virtual bool awaitsFirstFrame() const { return false; }
 };
 
 // One device captured once and shared by every session: a screen region of an X server (a ScreenCapture
 // thread, whose frames come as the screen changes), a monitor of a Wayland compositor (its PipeWire
 // stream in a pipeline, repeated by a FrameRepeater) or an audio input (a pipeline ending in an
 // appsink), handing each frame to the attached sinks. The device is opened at creation (so a missing display or sound
-// server fails at once) and produces frames only while a sink is attached. Event loop only, except where FrameSink and
+// server fails at once) and produces frames only while a sink is attached; the monitor of the sound output records
+// only while something plays (RecordingDemand, PlaybackWatch). Event loop only, except where FrameSink and
 // requestKeyFrame say otherwise.
 class CaptureSource : public QObject {
     Q_OBJECT
@@ -51,8 +58,9 @@ public:
     // stream cannot be opened.
     static std::shared_ptr<CaptureSource> openPipeWire(UniqueFd pipewire, quint32 node, QSize size,
                                                        std::shared_ptr<void> session = {});
-    // `device` empty: the sound server's default input.
+    // `device` empty: the sound server's default input. kOutputMonitor records only while something plays.
     static std::shared_ptr<CaptureSource> openAudio(const QString &device);
+    static constexpr const char *kOutputMonitor = "@DEFAULT_MONITOR@";
 
     ~CaptureSource() override;
 
@@ -60,6 +68,8 @@ public:
     QString description() const { return m_description; }
     QSize pictureSize() const { return m_pictureSize; }
     bool stopped() const { return !m_pipeline && !m_screen; }
+    // Sound: whether the device records now.
+    bool recording() const { return m_demand && m_demand->recording(); }
 
     // After detach() returns, the sink gets no more frames.
     void attach(FrameSink *sink);
@@ -80,6 +90,7 @@ private:
     void open();
     void setRunning(bool running);
     void deliver(GstBuffer *buffer, GstCaps *caps);
+    void checkFirstFrames();
     static GstFlowReturn onNewSample(GstElement *appsink, gpointer self);
     static gboolean onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
     void fail(const QString &reason);
@@ -94,6 +105,11 @@ private:
     std::unique_ptr<FrameRepeater> m_repeater;
     std::shared_ptr<void> m_compositorSession;  // with a PipeWire pipeline
     std::mutex m_screenMutex;
+    // Sound; m_playback for the output's monitor alone.
+    std::unique_ptr<RecordingDemand> m_demand;
+    std::unique_ptr<PlaybackWatch> m_playback;
+    // Set on the loop when a sink attaches; the streaming thread clears it once every sink had its first frame.
+    std::atomic<bool> m_awaitingFirstFrames{false};
 
     std::mutex m_sinksMutex;  // guards m_sinks against the streaming thread
     std::vector<FrameSink *> m_sinks;

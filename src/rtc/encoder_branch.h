@@ -39,6 +39,7 @@ public:
 private:
     void pushFrame(GstBuffer *buffer, GstCaps *caps) override;
     int wantedFramerate() const override { return m_framerate.load(); }
+    bool awaitsFirstFrame() const override { return !*m_sending; }
     bool dueNow();
     void apply(const RtpSendParameters &parameters);
     void forwardKeyFrameRequests();

@@ -21,7 +21,9 @@ const context = await chromium.launchPersistentContext(profile, {
   viewport: launch.display ? null : undefined,
   env: launch.display ? { ...process.env, DISPLAY: launch.display } : process.env,
   args: [
-    ...(launch.display ? ['--ozone-platform=x11'] : ['--headless']),
+    // A headless browser is the viewer, another computer: what it plays must not play on the desktop it
+    // views, whose sound server the test's environment names (the agent would record it as the desktop's).
+    ...(launch.display ? ['--ozone-platform=x11'] : ['--headless', '--disable-audio-output']),
     ...(launch.args ?? []),
     '--no-sandbox',
     '--disable-gpu',

@@ -1,4 +1,5 @@
 #include "agent_session_fixture.h"
+#include "record_streams.h"
 #include "rtc/gst_elements.h"
 #include "session/status_file.h"
 #include "tone_player.h"
@@ -227,6 +228,30 @@ TEST_P(MediaSessionTest, SilenceIsNotSentAndSoundIsHeardAgainWhenItComesBack)
     ASSERT_TRUE(stage.tone->playing());
     EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"))
         << stage.browser->eval(page, "return await zarvo.stats();").dump();
+}
+
+// A viewer of a silent desktop gets the sound track all the same, the capture stops recording (its
+// stream corked at the sound server) until something plays, and a tone that starts then is heard.
+TEST_P(MediaSessionTest, AViewerOfASilentDesktopHearsSoundThatStartsLater)
+{
+    stage.tone.reset();
+    const int page = openViewer("screens=0");
+    ASSERT_TRUE(stage.browser->waitFor(page, "zarvo.dataChannelOk", 40s)) << diagnostics(page);
+    EXPECT_EQ(stage.browser->eval(page, "return zarvo.audioTracks;"), 1);
+    // The harness runs on the manual clock: time goes on for the capture's hangover, no faster than the
+    // viewer's reports come.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            if (harness())
+                advance(10ms);
+            return rtc::test::recordStreams() == rtc::test::RecordStreams{1, 1};
+        },
+        20s))
+        << rtc::test::recordStreams().streams << " record streams, " << rtc::test::recordStreams().corked << " corked";
+    stage.tone = std::make_unique<rtc::test::TonePlayer>();
+    ASSERT_TRUE(stage.tone->playing());
+    EXPECT_TRUE(stage.browser->waitFor(page, "(await zarvo.stats()).audio?.audioLevel > 0.01"))
+        << stage.browser->eval(page, "return await zarvo.stats();").dump() << diagnostics(page);
 }
 
 TEST_P(MediaSessionTest, ARelayOnlyViewerConnectsThroughTheTurnServer)
