@@ -17,6 +17,12 @@ TonePlayer::TonePlayer() : m_pipeline(std::make_unique<Pipeline>())
                 gst_element_set_state(m_pipeline->element, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
+void TonePlayer::setPaused(bool paused)
+{
+    if (m_pipeline->element)
+        gst_element_set_state(m_pipeline->element, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+}
+
 TonePlayer::~TonePlayer()
 {
     if (!m_pipeline->element)

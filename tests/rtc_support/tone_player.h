@@ -13,6 +13,8 @@ public:
     TonePlayer(const TonePlayer &) = delete;
     TonePlayer &operator=(const TonePlayer &) = delete;
     bool playing() const { return m_playing; }
+    // Pauses the tone (its stream stays, corked, as a paused player's does) or plays it again.
+    void setPaused(bool paused);
 
 private:
     struct Pipeline;

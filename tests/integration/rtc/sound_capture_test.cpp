@@ -23,7 +23,7 @@ struct ListeningSink final : FrameSink {
     {
         ++frames;
         GstMapInfo map;
-        if (heardAt.load() != SteadyClock::time_point() || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        if (heard() || !gst_buffer_map(buffer, &map, GST_MAP_READ))
             return;
         if (std::any_of(map.data, map.data + map.size, [](guint8 byte) { return byte != 0; }))
             heardAt = SteadyClock::now();
@@ -31,6 +31,7 @@ struct ListeningSink final : FrameSink {
     }
     int wantedFramerate() const override { return CaptureSource::kDefaultFramerate; }
     bool awaitsFirstFrame() const override { return frames == 0; }
+    bool heard() const { return heardAt.load() != SteadyClock::time_point(); }
 
     std::atomic<int> frames{0};
     std::atomic<SteadyClock::time_point> heardAt{};
@@ -74,30 +75,38 @@ TEST_F(SoundCaptureTest, TheOutputIsRecordedOnlyWhileSomethingPlaysAndAToneAfter
     alwaysRecording->attach(&reference);
     ASSERT_TRUE(recordStreamsBecome({2, 1}));
 
-    const SteadyClock::time_point started = SteadyClock::now();
+    SteadyClock::time_point started = SteadyClock::now();
     auto tone = std::make_unique<test::TonePlayer>();
     ASSERT_TRUE(tone->playing());
-    ASSERT_TRUE(zarvo::test::waitUntil(
-        [&] {
-            return session.heardAt.load() != SteadyClock::time_point() &&
-                   reference.heardAt.load() != SteadyClock::time_point();
-        },
-        10s))
-        << "heard by the paused capture: " << (session.heardAt.load() != SteadyClock::time_point());
-    const auto delayMs = [&](const ListeningSink &sink) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(sink.heardAt.load() - started).count();
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return session.heard() && reference.heard(); }, 10s))
+        << "heard by the paused capture: " << session.heard();
+    const auto heardAfterMs = [&](const ListeningSink &sink) {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(sink.heardAt.load() - started).count());
     };
-    RecordProperty("toneHeardAfterMs", int(delayMs(session)));
-    RecordProperty("alwaysRecordingHeardAfterMs", int(delayMs(reference)));
-    std::printf("tone heard after %lld ms (always recording: %lld ms)\n", static_cast<long long>(delayMs(session)),
-                static_cast<long long>(delayMs(reference)));
+    const int toneMs = heardAfterMs(session);
+    const int toneAlwaysRecordingMs = heardAfterMs(reference);
+    RecordProperty("toneHeardAfterMs", toneMs);
+    RecordProperty("alwaysRecordingHeardToneAfterMs", toneAlwaysRecordingMs);
     EXPECT_TRUE(monitor->recording());
     EXPECT_EQ(test::recordStreams(), (test::RecordStreams{2, 0}));
 
-    // The tone gone: corked again after the hangover; the other input records on.
-    tone.reset();
+    // Paused, as a player pauses: its stream stays, corked, and the capture is corked again after the
+    // hangover; the other input records on. Played again, the stream's buffered sound plays at once.
+    tone->setPaused(true);
     EXPECT_TRUE(recordStreamsBecome({2, 1}));
     EXPECT_FALSE(monitor->recording());
+    session.heardAt = reference.heardAt = SteadyClock::time_point();
+    started = SteadyClock::now();
+    tone->setPaused(false);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return session.heard() && reference.heard(); }, 10s))
+        << "heard by the paused capture: " << session.heard();
+    RecordProperty("resumedToneHeardAfterMs", heardAfterMs(session));
+    RecordProperty("alwaysRecordingHeardResumedToneAfterMs", heardAfterMs(reference));
+    std::printf("tone heard after %d ms (always recording: %d ms), resumed tone after %d ms (%d ms)\n", toneMs,
+                toneAlwaysRecordingMs, heardAfterMs(session), heardAfterMs(reference));
+
+    tone.reset();
+    EXPECT_TRUE(recordStreamsBecome({2, 1}));
 
     // The server going while the capture is paused still ends it with the reason.
     pulse.kill();
