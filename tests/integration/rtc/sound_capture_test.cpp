@@ -4,12 +4,15 @@
 #include "throwaway_user.h"
 #include "tone_player.h"
 #include "user_pulse_server.h"
+#include "user_wayland_desktop.h"
 #include "wait.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace zarvo::rtc {
 namespace {
@@ -37,9 +40,27 @@ struct ListeningSink final : FrameSink {
     std::atomic<SteadyClock::time_point> heardAt{};
 };
 
-// The sound capture against a desktop user's own PulseAudio, reached as the service reaches it.
-class SoundCaptureTest : public zarvo::test::AgentTest {
+// The desktop user's sound server, reached as the service reaches it: PulseAudio, or PipeWire's
+// PulseAudio server as a GNOME login runs it.
+enum class SoundServer { PulseAudio, PipeWire };
+
+class SoundCaptureTest : public zarvo::test::AgentTest, public testing::WithParamInterface<SoundServer> {
 protected:
+    SoundCaptureTest()
+    {
+        if (GetParam() == SoundServer::PulseAudio) {
+            user = std::make_unique<zarvo::test::ThrowawayUser>();
+            pulse = std::make_unique<zarvo::test::UserPulseServer>(*user);
+            server.emplace("PULSE_SERVER", pulse->server());
+            cookie.emplace("PULSE_COOKIE", pulse->cookieFile());
+            outputMonitor = "zarvo_null.monitor";
+        } else {
+            desktop = std::make_unique<zarvo::test::UserWaylandDesktop>();
+            server.emplace("PULSE_SERVER", "unix:" + desktop->user().runtimeDir() + "/pulse/native");
+            outputMonitor = "desktop.monitor";
+        }
+    }
+
     // Time runs on the manual clock meanwhile, for the capture's hangover.
     bool recordStreamsBecome(test::RecordStreams wanted)
     {
@@ -51,15 +72,18 @@ protected:
             10s);
     }
 
-    zarvo::test::ThrowawayUser user;
-    zarvo::test::UserPulseServer pulse{user};
-    zarvo::test::ScopedEnv server{"PULSE_SERVER", pulse.server()};
-    zarvo::test::ScopedEnv cookie{"PULSE_COOKIE", pulse.cookieFile()};
+    std::unique_ptr<zarvo::test::ThrowawayUser> user;
+    std::unique_ptr<zarvo::test::UserPulseServer> pulse;
+    std::unique_ptr<zarvo::test::UserWaylandDesktop> desktop;
+    std::optional<zarvo::test::ScopedEnv> server;
+    std::optional<zarvo::test::ScopedEnv> cookie;
+    // The output's monitor by its name: a capture of it always records.
+    QString outputMonitor;
 };
 
-TEST_F(SoundCaptureTest, TheOutputIsRecordedOnlyWhileSomethingPlaysAndAToneAfterSilenceIsHeard)
+TEST_P(SoundCaptureTest, TheOutputIsRecordedOnlyWhileSomethingPlaysAndAToneAfterSilenceIsHeard)
 {
-    ASSERT_TRUE(pulse.running()) << pulse.log().toStdString();
+    ASSERT_TRUE(!pulse || pulse->running()) << pulse->log().toStdString();
     const auto monitor = CaptureSource::openAudio(CaptureSource::kOutputMonitor);
     ListeningSink session;
     monitor->attach(&session);
@@ -68,9 +92,8 @@ TEST_F(SoundCaptureTest, TheOutputIsRecordedOnlyWhileSomethingPlaysAndAToneAfter
     ASSERT_TRUE(recordStreamsBecome({1, 1})) << test::recordStreams().corked << " corked";
     EXPECT_FALSE(monitor->recording());
 
-    // The same output through the default input (the null sink's monitor here), which always records:
-    // how soon sound would come without the pause.
-    const auto alwaysRecording = CaptureSource::openAudio(QString());
+    // The same output by its name, which always records: how soon sound would come without the pause.
+    const auto alwaysRecording = CaptureSource::openAudio(outputMonitor);
     ListeningSink reference;
     alwaysRecording->attach(&reference);
     ASSERT_TRUE(recordStreamsBecome({2, 1}));
@@ -107,12 +130,33 @@ TEST_F(SoundCaptureTest, TheOutputIsRecordedOnlyWhileSomethingPlaysAndAToneAfter
 
     tone.reset();
     EXPECT_TRUE(recordStreamsBecome({2, 1}));
+}
 
-    // The server going while the capture is paused still ends it with the reason.
-    pulse.kill();
+// PulseAudio, which the test can take away.
+class SoundServerGoneTest : public SoundCaptureTest {};
+
+// The server going while the capture is paused still ends the capture with the reason.
+TEST_P(SoundServerGoneTest, WhileTheCaptureIsPausedEndsIt)
+{
+    ASSERT_TRUE(pulse && pulse->running());
+    const auto monitor = CaptureSource::openAudio(CaptureSource::kOutputMonitor);
+    ListeningSink session;
+    monitor->attach(&session);
+    ASSERT_TRUE(zarvo::test::waitUntil([&] { return session.frames > 0; }, 10s));
+    ASSERT_TRUE(recordStreamsBecome({1, 1}));
+    pulse->kill();
     EXPECT_TRUE(zarvo::test::waitUntil([&] { return monitor->stopped(); }, 10s));
     EXPECT_TRUE(consoleHas("capture error --- audio @DEFAULT_MONITOR@")) << console().join('\n').toStdString();
 }
+
+std::string serverName(const testing::TestParamInfo<SoundServer> &info)
+{
+    return info.param == SoundServer::PulseAudio ? "PulseAudio" : "PipeWire";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundCaptureTest, testing::Values(SoundServer::PulseAudio, SoundServer::PipeWire),
+                         serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServerGoneTest, testing::Values(SoundServer::PulseAudio), serverName);
 
 }  // namespace
 }  // namespace zarvo::rtc
