@@ -28,6 +28,7 @@ public:
 
     const ThrowawayUser &user() const { return m_user; }
     QString display() const { return m_xvfb->name(); }
+    qint64 displayServer() const { return m_xvfb->processId(); }  // the X server's pid
     QString xauthority() const;  // the user's cookie file
     qint64 sessionLeader() const { return m_leader.processId(); }
     const UserPulseServer &sound() const { return *m_pulse; }
