@@ -35,8 +35,8 @@ public:
     virtual std::optional<double> drawnAt(unsigned rgb, double since) const = 0;
     // Noise moving over `area` (empty: the whole monitor) every `interval`, stopped until started;
     // null when the desktop cannot show it.
-    virtual std::unique_ptr<DesktopMotion> motion(QRect area = {},
-                                                  std::chrono::milliseconds interval = std::chrono::milliseconds(33)) = 0;
+    virtual std::unique_ptr<DesktopMotion>
+    motion(QRect area = {}, std::chrono::milliseconds interval = std::chrono::milliseconds(33)) = 0;
     // The processes that draw the picture and hand it to the agent, by part.
     virtual ProcessGroups pictureProcesses() const = 0;
 };

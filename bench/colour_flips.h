@@ -16,7 +16,7 @@ namespace zarvo::bench {
 struct SeenFlip {
     double changedAt;  // ms since the epoch
     double shownAt;
-    Json times;  // the page's times of the frame that first showed the change
+    Json times;                     // the page's times of the frame that first showed the change
     std::optional<double> drawnAt;  // when the desktop's client drew it, where one draws (BenchDesktop::drawnAt)
 };
 struct FlipLatencies {

@@ -17,8 +17,8 @@ namespace {
 // In the order a frame passes them. Up to the encoder an X capture logs three stages ("changeSeen" to
 // "queued"); a Wayland one logs none, and the painting client's time splits that part ("drawn",
 // "composited"). "toReceived" stands for everything up to "network" where the sender logs nothing.
-constexpr const char *kStages[] = {"drawn",   "composited", "changeSeen", "grabbed",      "converted", "queued",
-                                   "encoded", "sent",       "network",    "toReceived",   "jitterBuffer", "decode"};
+constexpr const char *kStages[] = {"drawn",   "composited", "changeSeen", "grabbed",    "converted",    "queued",
+                                   "encoded", "sent",       "network",    "toReceived", "jitterBuffer", "decode"};
 
 // A change is joined with the frames sent this long before the viewer received one.
 constexpr double kLongestInFlightMs = 500;

@@ -29,12 +29,9 @@ void LatencyTally::addFlips(int block, const FlipLatencies &flips)
 
 Json LatencyTally::figures() const
 {
-    return Json{{"failedBlocks", m_failedBlocks},
-                {"changes", m_flips},
-                {"shown", m_latencies.size()},
-                {"missed", m_missed},
-                {"latencyMs", summarize(m_latencies)},
-                {"stagesMs", m_stages.figures()}};
+    return Json{{"failedBlocks", m_failedBlocks},      {"changes", m_flips},
+                {"shown", m_latencies.size()},         {"missed", m_missed},
+                {"latencyMs", summarize(m_latencies)}, {"stagesMs", m_stages.figures()}};
 }
 
 int latencySmoke(AgentStage &stage)

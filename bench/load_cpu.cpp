@@ -70,11 +70,10 @@ Json measureLoadCpu(const std::function<ProcessGroups()> &processes, DesktopMoti
 
 Json loadsDescription()
 {
-    return Json{{"cpuWindowSeconds", std::chrono::seconds(kCpuWindow).count()},
-                {"typing",
-                 {{"width", kTypingArea.width()},
-                  {"height", kTypingArea.height()},
-                  {"intervalMs", kTypingInterval.count()}}}};
+    return Json{
+        {"cpuWindowSeconds", std::chrono::seconds(kCpuWindow).count()},
+        {"typing",
+         {{"width", kTypingArea.width()}, {"height", kTypingArea.height()}, {"intervalMs", kTypingInterval.count()}}}};
 }
 
 }  // namespace zarvo::bench

@@ -156,9 +156,11 @@ Json cpuWindows(const Setup &setup, AgentStage &stage, int firstPage, DesktopMot
     const auto framesShown = [&] {
         return stage.browser().eval(firstPage, QStringLiteral("return %1;").arg(setup.framesShown)).get<double>();
     };
-    const Json loads =
-        measureLoadCpu([&] { return ProcessGroups{{"sender", setup.senderPids()}}; }, typing, motion,
-                       setup.framesShown.isEmpty() ? std::function<double()>() : framesShown);
+    const Json loads = measureLoadCpu(
+        [&] {
+            return ProcessGroups{{"sender", setup.senderPids()}};
+        },
+        typing, motion, setup.framesShown.isEmpty() ? std::function<double()>() : framesShown);
     Json figures{{"motionFps", loads["motionFps"]}};
     for (const char *load : {"still", "typing", "motion"})
         figures[load] = loads[load]["sender"];

@@ -28,12 +28,13 @@ WaylandBenchDesktop::WaylandBenchDesktop(int width, int height) : m_login({QSize
 {
     m_tone = std::make_unique<test::UserDaemon>(
         m_login.user(), m_login.environment(), QStringLiteral("gst-launch-1.0"),
-        QStringList{QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
-                    QStringLiteral("freq=440"), QStringLiteral("volume=0.5"), QStringLiteral("!"),
-                    QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("pulsesink")});
+        QStringList{QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"), QStringLiteral("freq=440"),
+                    QStringLiteral("volume=0.5"), QStringLiteral("!"), QStringLiteral("audioconvert"),
+                    QStringLiteral("!"), QStringLiteral("pulsesink")});
     const bool playing = m_tone->waitReady([&] {
-        return !m_login.outputAsUser(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                                               QStringLiteral("sink-inputs")})
+        return !m_login
+                    .outputAsUser(QStringLiteral("pactl"),
+                                  {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
                     .isEmpty();
     });
     if (!playing)
@@ -42,8 +43,8 @@ WaylandBenchDesktop::WaylandBenchDesktop(int width, int height) : m_login({QSize
 
 bool WaylandBenchDesktop::showPainter()
 {
-    m_painter = std::make_unique<test::WaylandTestWindow>(
-        m_login, QStringLiteral(ZARVO_SOURCE_DIR "/bench/wayland_painter.py"));
+    m_painter = std::make_unique<test::WaylandTestWindow>(m_login,
+                                                          QStringLiteral(ZARVO_SOURCE_DIR "/bench/wayland_painter.py"));
     return m_painter->waitForLine(QStringLiteral("READY"), 1, 20s);
 }
 
@@ -68,7 +69,8 @@ std::unique_ptr<DesktopMotion> WaylandBenchDesktop::motion(QRect area, std::chro
 {
     QByteArray start = QByteArrayLiteral("motion ");
     if (!area.isEmpty())
-        start += QStringLiteral("%1 %2 %3 %4 ").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()).toLatin1();
+        start +=
+            QStringLiteral("%1 %2 %3 %4 ").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()).toLatin1();
     return std::make_unique<PainterMotion>(*m_painter, start + QByteArray::number(qint64(interval.count())));
 }
 

@@ -112,7 +112,9 @@ std::optional<Json> measureCpu(int width, int height)
             return groups;
         };
         const auto framesShown = [&] {
-            return stage.browser().eval(page, QStringLiteral("return Object.values(zarvo.screens)[0].frames;")).get<double>();
+            return stage.browser()
+                .eval(page, QStringLiteral("return Object.values(zarvo.screens)[0].frames;"))
+                .get<double>();
         };
         figures[kLogins[login].name] = measureLoadCpu(processes, *typing, *motion, framesShown);
         stage.closeViewer(page);
