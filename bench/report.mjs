@@ -424,6 +424,15 @@ const targets = [
   ['received ≤ 1.1 × maxBitrate within 2 s', slowestStep, 2000, ' ms'],
   ['RSS after 100 sessions within 10 % of after the first', memory?.growthPercent, 10, ' %'],
 ];
+// The agent's own targets on a Wayland login (its CPU: the agent's part alone, as on X11).
+const onWayland = (size) => wayland?.sizes[size]?.wayland;
+targets.push(
+  ['Wayland: 720p30 latency p50 ≤ 30 ms', onWayland('1280x720')?.latencyMs.p50, 30, ' ms'],
+  ['Wayland: 1080p30 latency p50 ≤ 40 ms', onWayland('1920x1080')?.latencyMs.p50, 40, ' ms'],
+  ['Wayland: static 1080p ≤ 1.5 % of a core', onWayland('1920x1080')?.cpu?.still?.agent, 1.5, ' %'],
+  ['Wayland: typing (1080p) ≤ 8 % of a core', onWayland('1920x1080')?.cpu?.typing?.agent, 8, ' %'],
+  ['Wayland: full-motion 720p30 ≤ 20 % of a core', onWayland('1280x720')?.cpu?.motion?.agent, 20, ' %'],
+);
 // A step that never came within its maximum is "never", not a number of ms.
 const targetRows = targets.map(([name, value, limit, unit]) =>
   value === Infinity ? [name, 'never', 'missed'] : [name, cell(value, unit), verdict(value, limit)],

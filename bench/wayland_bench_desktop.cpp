@@ -1,5 +1,7 @@
 #include "wayland_bench_desktop.h"
 
+#include "wait.h"
+
 #include <QStringList>
 
 #include <stdexcept>
@@ -26,19 +28,15 @@ private:
 
 WaylandBenchDesktop::WaylandBenchDesktop(int width, int height) : m_login({QSize(width, height)})
 {
-    m_tone = std::make_unique<test::UserDaemon>(
-        m_login.user(), m_login.environment(), QStringLiteral("gst-launch-1.0"),
-        QStringList{QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"), QStringLiteral("freq=440"),
-                    QStringLiteral("volume=0.5"), QStringLiteral("!"), QStringLiteral("audioconvert"),
-                    QStringLiteral("!"), QStringLiteral("pulsesink")});
-    const bool playing = m_tone->waitReady([&] {
-        return !m_login
-                    .outputAsUser(QStringLiteral("pactl"),
-                                  {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+    m_tone = std::make_unique<rtc::test::TonePlayer>(QStringLiteral("unix:") + m_login.user().runtimeDir() +
+                                                     QStringLiteral("/pulse/native"));
+    const bool playing = m_tone->playing() && test::waitUntil([&] {
+        return !m_login.outputAsUser(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                               QStringLiteral("sink-inputs")})
                     .isEmpty();
     });
     if (!playing)
-        throw std::runtime_error("the tone does not play: " + m_tone->log().toStdString());
+        throw std::runtime_error("the tone does not play on the login's sound server");
 }
 
 bool WaylandBenchDesktop::showPainter()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bench_desktop.h"
-#include "user_daemon.h"
+#include "tone_player.h"
 #include "user_wayland_desktop.h"
 #include "wayland_test_window.h"
 
@@ -11,8 +11,8 @@ namespace zarvo::bench {
 
 // A GNOME Wayland login of one monitor (width x height) as the media benchmarks change it: a
 // full-screen GTK window run as the desktop's user (wayland_painter.py) paints the colours and the
-// motion, as an application of the session would, and a tone plays on the login's sound server, as one
-// plays on the X login. Throws std::runtime_error when the login does not come up.
+// motion, as an application of the session would, and a tone plays on the login's sound server (from
+// this process, as on the X login). Throws std::runtime_error when the login does not come up.
 class WaylandBenchDesktop : public BenchDesktop {
 public:
     WaylandBenchDesktop(int width, int height);
@@ -29,7 +29,7 @@ public:
 
 private:
     test::UserWaylandDesktop m_login;
-    std::unique_ptr<test::UserDaemon> m_tone;
+    std::unique_ptr<rtc::test::TonePlayer> m_tone;
     std::unique_ptr<test::WaylandTestWindow> m_painter;
 };
 

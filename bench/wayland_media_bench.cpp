@@ -33,10 +33,10 @@ struct Login {
 };
 const Login kLogins[] = {
     {"x11", AgentStage::Login::X11,
-     "an X11 login: Xvfb run by the user, a tone playing on the user's PulseAudio; the changes are an "
+     "Xvfb run by the user, a tone playing on the user's PulseAudio; the changes are an "
      "override-redirect window that the X server fills, captured by XDamage and XShm grabs"},
     {"wayland", AgentStage::Login::Wayland,
-     "a GNOME Wayland login: mutter --headless with one virtual monitor, PipeWire, WirePlumber and "
+     "mutter --headless with one virtual monitor, PipeWire, WirePlumber and "
      "pipewire-pulse run by the user, a tone playing; the changes are a full-screen GTK 3 window painting "
      "itself (shared-memory buffers), captured as the compositor's screen-cast stream of the monitor through "
      "PipeWire (the cursor drawn in by the compositor)"},
