@@ -30,11 +30,11 @@ WaylandBenchDesktop::WaylandBenchDesktop(int width, int height) : m_login({QSize
 {
     m_tone = std::make_unique<rtc::test::TonePlayer>(QStringLiteral("unix:") + m_login.user().runtimeDir() +
                                                      QStringLiteral("/pulse/native"));
-    const bool playing = m_tone->playing() && test::waitUntil([&] {
-        return !m_login.outputAsUser(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                                               QStringLiteral("sink-inputs")})
-                    .isEmpty();
-    });
+    const auto streams = [&] {
+        return m_login.outputAsUser(QStringLiteral("pactl"),
+                                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    };
+    const bool playing = m_tone->playing() && test::waitUntil([&] { return !streams().isEmpty(); });
     if (!playing)
         throw std::runtime_error("the tone does not play on the login's sound server");
 }

@@ -15,7 +15,7 @@ TonePlayer::TonePlayer(const QString &server) : m_pipeline(std::make_unique<Pipe
         "audiotestsrc is-live=true freq=440 volume=0.5 ! audioconvert ! pulsesink name=output", nullptr);
     if (m_pipeline->element && !server.isEmpty()) {
         GstElement *output = gst_bin_get_by_name(GST_BIN(m_pipeline->element), "output");
-        // pulsesink shares one connection among the sinks of a client name: a server of its own needs a name of its own.
+        // pulsesink shares one connection among the sinks of one client name: another server, another name.
         const QByteArray name = "tone on " + server.toUtf8();
         g_object_set(output, "server", server.toUtf8().constData(), "client-name", name.constData(), nullptr);
         gst_object_unref(output);
