@@ -1,9 +1,13 @@
 #include "agent_stage.h"
 
 #include "device_account.h"
+#include "process_tree.h"
 #include "wait.h"
+#include "wayland_bench_desktop.h"
+#include "x_bench_desktop.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +17,22 @@ namespace zarvo::bench {
 using namespace std::chrono_literals;
 using rtc::test::MediaStage;
 
-AgentStage::AgentStage(int width, int height, bool frameTiming)
+namespace {
+
+// The session holder: the agent's executable in its holder role (not runuser, which starts it).
+bool isSessionHolder(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> arguments = file.readAll().split('\0');
+    return arguments.size() > 1 && QFileInfo(QString::fromLocal8Bit(arguments[0])).fileName() == "zarvodesk" &&
+           arguments[1].startsWith("--waylandSessionHolder");
+}
+
+}  // namespace
+
+AgentStage::AgentStage(int width, int height, bool frameTiming, Login login)
     : m_media(width, height, false, MediaStage::DeviceSide::Caller), m_height(height)
 {
     if (!m_bus.running() || !m_logind.running()) {
@@ -24,14 +43,52 @@ AgentStage::AgentStage(int width, int height, bool frameTiming)
         m_problem = m_media.problem();
         return;
     }
-    test::storeDeviceAccount(m_media.userDesktop->user(), QString::fromLatin1(MediaStage::kDeviceCode),
-                             QString::fromLatin1(MediaStage::kPassword));
-    m_logind.addSession(m_media.userDesktop->loginSession(QStringLiteral("c1")));
-    m_logind.activate(QStringLiteral("c1"));
+    if (!logIn(login, width, height))
+        return;
     m_agent =
         std::make_unique<test::AgentDevice>(m_bus, m_media, frameTiming ? Json{{"frameTiming", "1"}} : Json::object());
-    if (!m_agent->waitUntilOnline())
+    if (!m_agent->waitUntilOnline()) {
         m_problem = QStringLiteral("the agent did not come online:\n") + m_agent->output().right(5000);
+        return;
+    }
+    if (m_wayland && !m_wayland->showPainter())
+        m_problem = QStringLiteral("the painter window did not show on the Wayland desktop");
+}
+
+bool AgentStage::logIn(Login login, int width, int height)
+{
+    const QString session = QStringLiteral("c1");
+    if (login == Login::X11) {
+        test::UserDesktop &desktop = *m_media.userDesktop;
+        m_desktop = std::make_unique<XBenchDesktop>(*m_media.scene, desktop.display(), desktop.displayServer());
+        test::storeDeviceAccount(desktop.user(), QString::fromLatin1(MediaStage::kDeviceCode),
+                                 QString::fromLatin1(MediaStage::kPassword));
+        m_logind.addSession(desktop.loginSession(session));
+    } else {
+        try {
+            auto wayland = std::make_unique<WaylandBenchDesktop>(width, height);
+            m_wayland = wayland.get();
+            m_desktop = std::move(wayland);
+        } catch (const std::exception &error) {
+            m_problem = QStringLiteral("the Wayland login did not come up: ") + QString::fromUtf8(error.what());
+            return false;
+        }
+        test::storeDeviceAccount(m_wayland->login().user(), QString::fromLatin1(MediaStage::kDeviceCode),
+                                 QString::fromLatin1(MediaStage::kPassword));
+        m_logind.addSession(m_wayland->login().loginSession(session));
+    }
+    m_logind.activate(session);
+    return true;
+}
+
+QList<qint64> AgentStage::agentPids() const
+{
+    QList<qint64> pids{servicePid()};
+    for (const qint64 pid : test::descendantsOf(servicePid())) {
+        if (isSessionHolder(pid))
+            pids.append(pid);
+    }
+    return pids;
 }
 
 AgentStage::~AgentStage()

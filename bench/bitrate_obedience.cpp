@@ -71,7 +71,7 @@ Json obedienceTo(AgentStage &stage, int page, double maximum)
 
 }  // namespace
 
-Json measureBitrateObedience(AgentStage &stage, MotionPainter &motion, int page)
+Json measureBitrateObedience(AgentStage &stage, DesktopMotion &motion, int page)
 {
     motion.start();
     test::pumpEvents(2s);

@@ -27,10 +27,10 @@ bool isColour(const Json &shownChange, unsigned colour)
 // A change the page must show before the timed ones: a sender that has just taken a viewer can miss
 // what changes meanwhile (x11vnc does, within half a second of a client's connecting), which is not
 // what the changes measure. Goes on after kLongestMs whether shown or not.
-void warmUp(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page)
+void warmUp(BenchDesktop &desktop, rtc::test::BrowserDriver &browser, int page)
 {
     browser.eval(page, QStringLiteral("zarvo.colourChanges = []; return zarvo.sampleColours(true);"));
-    scene.fill(0, kWarmUpColour);
+    desktop.fill(kWarmUpColour);
     test::waitUntil(
         [&] {
             const Json shown = browser.eval(page, QStringLiteral("return zarvo.colourChanges;"));
@@ -51,10 +51,10 @@ double nowMs()
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::BrowserDriver &browser, int page, int count,
+FlipLatencies measureColourFlips(BenchDesktop &desktop, rtc::test::BrowserDriver &browser, int page, int count,
                                  int firstColour)
 {
-    warmUp(scene, browser, page);
+    warmUp(desktop, browser, page);
     // Intervals that do not beat with the frame clock: 300 to 450 ms.
     QRandomGenerator random{quint32(count + firstColour)};
     std::vector<std::pair<double, unsigned>> flips;
@@ -62,7 +62,7 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
         const unsigned colour = rtc::test::distinctColour(firstColour + i);
         // Stamped before the request: nothing can show the colour earlier.
         flips.emplace_back(nowMs(), colour);
-        scene.fill(0, colour);
+        desktop.fill(colour);
         test::pumpEvents(std::chrono::milliseconds(300 + int(random.bounded(150u))));
     }
     // The last change has no follower to push it out: it gets its whole time too.
@@ -85,7 +85,7 @@ FlipLatencies measureColourFlips(rtc::test::DesktopScene &scene, rtc::test::Brow
         }
         const double shownAt = frame->at("shownAt").get<double>();
         result.latencies.push_back(shownAt - flippedAt);
-        result.seen.push_back({flippedAt, shownAt, frame->value("times", Json())});
+        result.seen.push_back({flippedAt, shownAt, frame->value("times", Json()), desktop.drawnAt(colour, flippedAt)});
     }
     return result;
 }

@@ -14,9 +14,11 @@ namespace zarvo::bench {
 
 namespace {
 
-// In the order a frame passes them; "toReceived" stands for the first seven where the sender logs nothing.
-constexpr const char *kStages[] = {"changeSeen", "grabbed", "converted",  "queued",       "encoded",
-                                   "sent",       "network", "toReceived", "jitterBuffer", "decode"};
+// In the order a frame passes them. Up to the encoder an X capture logs three stages ("changeSeen" to
+// "queued"); a Wayland one logs none, and the painting client's time splits that part ("drawn",
+// "composited"). "toReceived" stands for everything up to "network" where the sender logs nothing.
+constexpr const char *kStages[] = {"drawn",   "composited", "changeSeen", "grabbed",    "converted",    "queued",
+                                   "encoded", "sent",       "network",    "toReceived", "jitterBuffer", "decode"};
 
 // A change is joined with the frames sent this long before the viewer received one.
 constexpr double kLongestInFlightMs = 500;
@@ -130,6 +132,28 @@ std::optional<quint32> rtpOffset(const TimingLines &lines, const std::vector<See
     return mostAgreed(votes, std::max<int>(2, int(seen.size()) / 4));
 }
 
+using StageTimes = std::vector<std::pair<const char *, double>>;
+
+// The stages before the encoder of the frame that went in as `encoding` and first showed `flip`: the X
+// capture's, or on Wayland, where the capture logs none, the painting client's and the rest; nothing
+// when they cannot be joined.
+std::optional<StageTimes> stagesUpToEncoder(const TimingLines &lines, const Fields &encoding, const SeenFlip &flip)
+{
+    const double intoEncoder = number(encoding, "t");
+    if (lines.captureBySeq.isEmpty()) {
+        if (!flip.drawnAt)
+            return std::nullopt;
+        return StageTimes{{"drawn", *flip.drawnAt - flip.changedAt}, {"composited", intoEncoder - *flip.drawnAt}};
+    }
+    const Fields capture = lines.captureBySeq.value(encoding.value(QStringLiteral("seq")));
+    if (capture.isEmpty())
+        return std::nullopt;
+    return StageTimes{{"changeSeen", number(capture, "changed") - flip.changedAt},
+                      {"grabbed", number(capture, "grabbed") - number(capture, "changed")},
+                      {"converted", number(capture, "t") - number(capture, "grabbed")},
+                      {"queued", intoEncoder - number(capture, "t")}};
+}
+
 }  // namespace
 
 FrameStages::FrameStages()
@@ -179,15 +203,14 @@ void FrameStages::addAgentSession(const QString &agentOutput, const std::vector<
             continue;
         const qint64 pts = ptsOf(*sent);
         const Fields encoding = lines.encodingByPts.value(pts - *encoderShift);
-        const Fields capture = lines.captureBySeq.value(encoding.value(QStringLiteral("seq")));
         const Fields encoded = encodedByPts.value(pts);
-        if (encoding.isEmpty() || capture.isEmpty() || encoded.isEmpty())
+        const std::optional<StageTimes> upToEncoder =
+            encoding.isEmpty() ? std::nullopt : stagesUpToEncoder(lines, encoding, flip);
+        if (!upToEncoder || encoded.isEmpty())
             continue;
         ++m_joined;
-        add("changeSeen", number(capture, "changed") - flip.changedAt);
-        add("grabbed", number(capture, "grabbed") - number(capture, "changed"));
-        add("converted", number(capture, "t") - number(capture, "grabbed"));
-        add("queued", number(encoding, "t") - number(capture, "t"));
+        for (const auto &[stage, ms] : *upToEncoder)
+            add(stage, ms);
         add("encoded", number(encoded, "t") - number(encoding, "t"));
         add("sent", number(*sent, "t") - number(encoded, "t"));
         if (const auto received = timeOf(flip.times, "receivedAt"))

@@ -12,9 +12,10 @@
 namespace zarvo::bench {
 
 // Where a change's glass-to-glass time goes, stage by stage: the agent's own "frame timing" lines
-// (capture, encoding, encoded, sent) joined with the viewer's times of the frame that first showed
-// the change (received, decoded, handed to the display: shown). The frame is found by its RTP time stamp: the
-// agent's time stamp of a frame (pts) plus one offset per session.
+// (capture, encoding, encoded, sent; a Wayland capture logs no capture line, and the time the
+// painting client drew the change stands before the encoder instead) joined with the viewer's times of
+// the frame that first showed the change (received, decoded, handed to the display: shown). The frame is found by its
+// RTP time stamp: the agent's time stamp of a frame (pts) plus one offset per session.
 class FrameStages {
 public:
     FrameStages();

@@ -13,9 +13,8 @@
 #include "chromium_share.h"
 #include "colour_flips.h"
 #include "figures.h"
-#include "frame_stages.h"
-#include "motion_painter.h"
-#include "process_usage.h"
+#include "latency_tally.h"
+#include "load_cpu.h"
 #include "vnc_share.h"
 #include "wait.h"
 
@@ -28,18 +27,11 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace zarvo;
 using namespace zarvo::bench;
 
 constexpr int kBlocks = 3;
 constexpr int kChangesPerBlock = 40;
-constexpr auto kCpuWindow = 3s;
-// Motion runs this long before its CPU window, so that the window sees it at its pace.
-constexpr auto kMotionLeadIn = 500ms;
-// Typing: a line of a text field, changing like keystrokes.
-constexpr QRect kTypingArea(100, 100, 200, 30);
-constexpr auto kTypingInterval = 150ms;
 
 // One way of getting the screen to the viewer's browser.
 struct Setup {
@@ -111,11 +103,7 @@ public:
 };
 
 struct Tally {
-    int failedBlocks = 0;
-    int flips = 0;
-    std::vector<double> latencies;
-    Json missed = Json::array();  // [{block, colour}]
-    FrameStages stages;
+    LatencyTally changes;
     Json sending;  // how the stream was sent, where the sender says
 };
 
@@ -136,76 +124,46 @@ std::optional<Json> measureLatency(int width, int height)
             const int page = setup.open();
             if (page < 0) {
                 std::fprintf(stderr, "%s shows no picture\n", setup.name.c_str());
-                ++tally.failedBlocks;
+                tally.changes.addFailedBlock();
                 continue;
             }
-            const FlipLatencies flips = measureColourFlips(stand.stage.scene(), stand.stage.browser(), page,
+            const FlipLatencies flips = measureColourFlips(stand.stage.desktop(), stand.stage.browser(), page,
                                                            kChangesPerBlock, stand.nextColour);
             stand.nextColour += kChangesPerBlock;
             if (setup.name == "chromium" && tally.sending.is_null())
                 tally.sending = stand.chromium->sending();
             setup.stop();
-            tally.flips += flips.flips;
-            tally.latencies.insert(tally.latencies.end(), flips.latencies.begin(), flips.latencies.end());
-            for (const unsigned colour : flips.missed)
-                tally.missed.push_back({{"block", block + 1},
-                                        {"colour", QStringLiteral("%1").arg(colour, 6, 16, QChar('0')).toStdString()}});
             if (setup.name == "agent")
-                tally.stages.addAgentSession(stand.stage.agent().output().mid(logFrom), flips.seen);
+                tally.changes.addAgentBlock(block + 1, flips, stand.stage.agent().output().mid(logFrom));
             else
-                tally.stages.addViewerOnly(flips.seen);
+                tally.changes.addViewerBlock(block + 1, flips);
         }
     }
     Json figures = Json::object();
     for (const Setup &setup : stand.setups) {
         const Tally &tally = tallies[setup.name];
-        figures[setup.name] = Json{{"how", setup.how},
-                                   {"sending", tally.sending},
-                                   {"failedBlocks", tally.failedBlocks},
-                                   {"changes", tally.flips},
-                                   {"shown", tally.latencies.size()},
-                                   {"missed", tally.missed},
-                                   {"latencyMs", summarize(tally.latencies)},
-                                   {"stagesMs", tally.stages.figures()}};
+        figures[setup.name] = tally.changes.figures();
+        figures[setup.name]["how"] = setup.how;
+        figures[setup.name]["sending"] = tally.sending;
     }
     return figures;
 }
 
-double percentOfCore(const CpuWindow &window)
-{
-    return rounded(100 * window.coresUsed());
-}
-
 // The sender's CPU with the pages open now: the screen still, typing, in full motion (and the frames/s
 // the first page showed meanwhile).
-Json cpuWindows(const Setup &setup, AgentStage &stage, int firstPage, MotionPainter &typing, MotionPainter &motion)
+Json cpuWindows(const Setup &setup, AgentStage &stage, int firstPage, DesktopMotion &typing, DesktopMotion &motion)
 {
-    Json figures;
-    const CpuWindow still(setup.senderPids());
-    test::pumpEvents(kCpuWindow);
-    figures["still"] = percentOfCore(still);
-
-    typing.start();
-    test::pumpEvents(kMotionLeadIn);
-    const CpuWindow typed(setup.senderPids());
-    test::pumpEvents(kCpuWindow);
-    figures["typing"] = percentOfCore(typed);
-    typing.stop();
-
     const auto framesShown = [&] {
         return stage.browser().eval(firstPage, QStringLiteral("return %1;").arg(setup.framesShown)).get<double>();
     };
-    motion.start();
-    test::pumpEvents(kMotionLeadIn);
-    const double framesBefore = setup.framesShown.isEmpty() ? 0 : framesShown();
-    const double started = nowMs();
-    const CpuWindow moving(setup.senderPids());
-    test::pumpEvents(kCpuWindow);
-    figures["motion"] = percentOfCore(moving);
-    figures["motionFps"] = setup.framesShown.isEmpty()
-                               ? Json()
-                               : Json(rounded((framesShown() - framesBefore) * 1000 / (nowMs() - started)));
-    motion.stop();
+    const Json loads = measureLoadCpu(
+        [&] {
+            return ProcessGroups{{"sender", setup.senderPids()}};
+        },
+        typing, motion, setup.framesShown.isEmpty() ? std::function<double()>() : framesShown);
+    Json figures{{"motionFps", loads["motionFps"]}};
+    for (const char *load : {"still", "typing", "motion"})
+        figures[load] = loads[load]["sender"];
     return figures;
 }
 
@@ -246,10 +204,9 @@ std::optional<Json> measureCpu(int width, int height, const std::vector<int> &co
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(stand.problem));
         return std::nullopt;
     }
-    const QString display = stand.stage.media().displayName();
-    MotionPainter typing(display, kTypingArea, kTypingInterval);
-    MotionPainter motion(display);
-    if (!typing.ok() || !motion.ok())
+    const std::unique_ptr<DesktopMotion> typing = stand.stage.desktop().motion(kTypingArea, kTypingInterval);
+    const std::unique_ptr<DesktopMotion> motion = stand.stage.desktop().motion();
+    if (!typing || !motion)
         return std::nullopt;
     Json figures = Json::object();
     for (const Setup &setup : stand.setups) {
@@ -259,7 +216,7 @@ std::optional<Json> measureCpu(int width, int height, const std::vector<int> &co
             while (int(pages.size()) < count && (pages.empty() || pages.back() >= 0))
                 pages.push_back(openPage(setup, pages.size()));
             cpu[std::to_string(count)] =
-                pages.back() >= 0 ? cpuWindows(setup, stand.stage, pages.front(), typing, motion) : Json();
+                pages.back() >= 0 ? cpuWindows(setup, stand.stage, pages.front(), *typing, *motion) : Json();
         }
         setup.stop();
         figures[setup.name] = Json{{"cpu", cpu}, {"extraControllerCost", extraControllerCost(cpu)}};
@@ -283,35 +240,14 @@ std::optional<Json> measureSize(int width, int height, const std::vector<int> &c
     return figures;
 }
 
-int smoke()
-{
-    AgentStage stage(1280, 720, true);
-    const int page = stage.openFirstViewer();
-    if (page < 0)
-        return 1;
-    const FlipLatencies flips = measureColourFlips(stage.scene(), stage.browser(), page, 8, 0);
-    stage.closeViewer(page);
-    FrameStages stages;
-    stages.addAgentSession(stage.agent().output(), flips.seen);
-    const Json breakdown = stages.figures();
-    std::printf("agent 1280x720@30: %zu of %d colour changes shown, latency %s ms\nstages: %s\n",
-                flips.latencies.size(), flips.flips, summarize(flips.latencies).dump().c_str(),
-                breakdown.dump().c_str());
-    // The breakdown must keep joining the agent's frame timing with what the viewer saw.
-    return flips.latencies.empty() || breakdown["joined"] == 0 ? 1 : 0;
-}
-
 int run(int &argc, char **argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "smoke")
-        return smoke();
-    Json report{
-        {"blocks", kBlocks},
-        {"changesPerBlock", kChangesPerBlock},
-        {"frameRate", 30},
-        {"cpuWindowSeconds", std::chrono::seconds(kCpuWindow).count()},
-        {"typing",
-         {{"width", kTypingArea.width()}, {"height", kTypingArea.height()}, {"intervalMs", kTypingInterval.count()}}}};
+    if (argc > 1 && QByteArray(argv[1]) == "smoke") {
+        AgentStage stage(1280, 720, true);
+        return latencySmoke(stage);
+    }
+    Json report = loadsDescription();
+    report.update(Json{{"blocks", kBlocks}, {"changesPerBlock", kChangesPerBlock}, {"frameRate", 30}});
     const std::vector<std::pair<QSize, std::vector<int>>> sizes{{QSize(1280, 720), {1, 2, 4}},
                                                                 {QSize(1920, 1080), {1}}};
     for (const auto &[size, counts] : sizes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench_desktop.h"
+
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -13,17 +15,17 @@ namespace zarvo::bench {
 // that moves every `interval` (a server-side copy from a noise pixmap, so this process does next to
 // nothing). Full motion is the whole screen at 30 frames/s; typing, a line's worth a few times a
 // second. Stopped, the window is gone and what was under it shows again.
-class MotionPainter {
+class MotionPainter : public DesktopMotion {
 public:
     explicit MotionPainter(const QString &displayName, QRect area = {},
                            std::chrono::milliseconds interval = std::chrono::milliseconds(33));
-    ~MotionPainter();
+    ~MotionPainter() override;
     MotionPainter(const MotionPainter &) = delete;
     MotionPainter &operator=(const MotionPainter &) = delete;
 
     bool ok() const;
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
 
 private:
     void paint();

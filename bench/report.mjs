@@ -43,6 +43,7 @@ const machine = {
   cpu: `${os.cpus()[0]?.model ?? '?'} × ${os.cpus().length}`,
   chromium: firstLine('chromium', ['--version']),
   x11vnc: firstLine('x11vnc', ['-version']),
+  mutter: firstLine('mutter', ['--version']),
 };
 
 const cell = (value, unit = '') => (value === null || value === undefined ? '–' : `${value}${unit}`);
@@ -62,6 +63,8 @@ function verdict(value, limit) {
 const media = sections.media_latency;
 const SETUPS = { agent: 'this agent', chromium: 'Chromium sharing the screen', x11vnc: 'x11vnc + noVNC' };
 const STAGES = {
+  drawn: 'Wayland: change asked → drawn by the window (GTK)',
+  composited: 'Wayland: drawn → into the encoder (compositor, screen cast, PipeWire, I420)',
   changeSeen: 'X change → seen (damage)',
   grabbed: 'seen → grabbed (frame pacing, XShm grab)',
   converted: 'grabbed → converted (I420)',
@@ -75,19 +78,46 @@ const STAGES = {
 };
 const LOADS = ['still', 'typing', 'motion'];
 const setupsOf = (setups) => Object.entries(setups).filter(([name]) => SETUPS[name]);
+const wayland = sections.wayland_media;
+const LOGINS = { x11: 'X11 login', wayland: 'GNOME Wayland login' };
+const loginsOf = (logins) => Object.entries(logins).filter(([name]) => LOGINS[name]);
+const PARTS = { agent: 'the agent', displayServer: 'display server', pipewire: 'PipeWire' };
+
+// Per stage, p50 / p95 of each setup (named by `names`) whose changes could be joined; null when none could.
+function stagesTable(setups, names) {
+  const joined = setups.filter(([, figures]) => figures.stagesMs?.joined > 0);
+  if (!joined.length) return null;
+  const stagesOf = (figures) => Object.fromEntries(figures.stagesMs.stages.map((stage) => [stage.stage, stage]));
+  const byName = joined.map(([name, figures]) => [name, stagesOf(figures)]);
+  const stageRows = Object.entries(STAGES)
+    .filter(([key]) => byName.some(([, stages]) => stages[key]))
+    .map(([key, label]) => [
+      label,
+      ...byName.map(([, stages]) => (stages[key] ? `${stages[key].p50} / ${stages[key].p95}` : '')),
+    ]);
+  stageRows.push([
+    'changes joined',
+    ...joined.map(([, figures]) => `${figures.stagesMs.joined} of ${figures.latencyMs.count}`),
+  ]);
+  return table(['stage', ...joined.map(([name]) => names[name])], stageRows);
+}
 
 // Every setup that did not show every change (or could not show a block), first thing in the report:
 // its latency stands on the changes it showed only.
 const lines = ['# Benchmark report', ''];
-if (media) {
+if (media || wayland) {
   const short = [];
-  for (const [size, setups] of Object.entries(media.sizes)) {
-    for (const [name, figures] of setupsOf(setups)) {
-      const blocks = figures.failedBlocks ? `, ${figures.failedBlocks} blocks without a picture` : '';
-      if (figures.shown < figures.changes || figures.failedBlocks)
-        short.push(`${SETUPS[name]} at ${size}: shown ${figures.shown} of ${figures.changes}${blocks}`);
+  const noteShort = (sizes, setupsOfSize, names) => {
+    for (const [size, setups] of Object.entries(sizes ?? {})) {
+      for (const [name, figures] of setupsOfSize(setups)) {
+        const blocks = figures.failedBlocks ? `, ${figures.failedBlocks} blocks without a picture` : '';
+        if (figures.shown < figures.changes || figures.failedBlocks)
+          short.push(`${names[name]} at ${size}: shown ${figures.shown} of ${figures.changes}${blocks}`);
+      }
     }
-  }
+  };
+  noteShort(media?.sizes, setupsOf, SETUPS);
+  noteShort(wayland?.sizes, loginsOf, { x11: 'the agent on X11', wayland: 'the agent on Wayland' });
   lines.push(
     short.length
       ? `**Not every change was shown.** ${short.join('; ')}. A change not shown within 2 s is left out of the ` +
@@ -95,6 +125,8 @@ if (media) {
       : 'Every change was shown by every setup.',
     '',
   );
+}
+if (media) {
   lines.push('## Glass-to-glass latency', '');
   lines.push(
     `${media.blocks} alternating blocks of ${media.changesPerBlock} colour changes per setup, each in a colour of its ` +
@@ -144,21 +176,8 @@ if (media) {
     '',
   );
   for (const [size, setups] of Object.entries(media.sizes)) {
-    const joined = setupsOf(setups).filter(([, figures]) => figures.stagesMs?.joined > 0);
-    if (!joined.length) continue;
-    const stagesOf = (figures) => Object.fromEntries(figures.stagesMs.stages.map((stage) => [stage.stage, stage]));
-    const byName = joined.map(([name, figures]) => [name, stagesOf(figures)]);
-    const stageRows = Object.entries(STAGES)
-      .filter(([key]) => byName.some(([, stages]) => stages[key]))
-      .map(([key, label]) => [
-        label,
-        ...byName.map(([, stages]) => (stages[key] ? `${stages[key].p50} / ${stages[key].p95}` : '')),
-      ]);
-    stageRows.push([
-      'changes joined',
-      ...joined.map(([, figures]) => `${figures.stagesMs.joined} of ${figures.latencyMs.count}`),
-    ]);
-    lines.push(`${size}:`, '', table(['stage', ...joined.map(([name]) => SETUPS[name])], stageRows), '');
+    const stages = stagesTable(setupsOf(setups), SETUPS);
+    if (stages) lines.push(`${size}:`, '', stages, '');
   }
 
   lines.push('## Sender CPU', '');
@@ -187,6 +206,78 @@ if (media) {
     table(['size', 'setup', 'pages', 'still', 'typing', 'motion'], costRows),
     '',
   );
+}
+
+if (wayland) {
+  lines.push('## GNOME on Wayland beside X11', '');
+  lines.push(
+    'The same agent serving a GNOME Wayland login and an X11 login, one monitor each, side by side in one run: ' +
+      `${wayland.blocks} blocks of ${wayland.changesPerBlock} colour changes per login, taking turns, each change in ` +
+      `a colour of its own, ${wayland.frameRate} frames/s, one viewer; shown: the changes whose colour the page ` +
+      'showed within 2 s.',
+    '',
+  );
+  const rows = [];
+  for (const [size, logins] of Object.entries(wayland.sizes)) {
+    const x11 = logins.x11?.latencyMs.p50;
+    for (const [name, figures] of loginsOf(logins)) {
+      const latency = figures.latencyMs;
+      const over = name === 'wayland' && x11 > 0 && latency.p50 ? Math.round((latency.p50 / x11) * 10) / 10 : null;
+      rows.push([
+        size,
+        LOGINS[name],
+        `${figures.shown} of ${figures.changes}`,
+        `${cell(latency.p50)} / ${cell(latency.p95)}`,
+        name === 'wayland' ? cell(over, ' ×') : '',
+      ]);
+    }
+  }
+  lines.push(table(['size', 'login', 'shown', 'p50 / p95 ms', 'Wayland p50 ÷ X11'], rows), '');
+  for (const [name, figures] of loginsOf(Object.values(wayland.sizes)[0])) lines.push(`- ${LOGINS[name]}: ${figures.how}.`);
+  lines.push('');
+  lines.push(
+    '### Where the time goes on each login',
+    '',
+    "Per stage, p50 / p95 ms, joined as above. The Wayland capture logs no stage of its own: the window's " +
+      'drawing time (it prints when it drew each colour) splits the part before the encoder.',
+    '',
+  );
+  for (const [size, logins] of Object.entries(wayland.sizes)) {
+    const stages = stagesTable(loginsOf(logins), LOGINS);
+    if (stages) lines.push(`${size}:`, '', stages, '');
+  }
+  lines.push(
+    '### CPU of each part',
+    '',
+    `In % of one core (user + system) over ${wayland.cpuWindowSeconds} s windows with one viewer: the screen still; ` +
+      `typing (a ${wayland.typing.width}x${wayland.typing.height} area changing every ${wayland.typing.intervalMs} ms); ` +
+      'full motion (the whole screen, moving noise at 30 frames/s). The agent: its service (and on Wayland the ' +
+      "session holder it runs in the login); the display server: Xvfb, or mutter (compositing, the screen cast's " +
+      "copy); PipeWire: its daemon (the screen cast's and the sound's graph). Frames/s: what the viewer showed in motion.",
+    '',
+  );
+  const cpuRows = [];
+  for (const [size, logins] of Object.entries(wayland.sizes)) {
+    for (const [name, figures] of loginsOf(logins)) {
+      const cpu = figures.cpu;
+      if (!cpu) {
+        cpuRows.push([size, LOGINS[name], '–', '–', '–', '–', '–']);
+        continue;
+      }
+      Object.entries(PARTS)
+        .filter(([part]) => cpu.still?.[part] !== undefined)
+        .forEach(([part, label], index) =>
+          cpuRows.push([
+            index ? '' : size,
+            index ? '' : LOGINS[name],
+            label,
+            ...LOADS.map((load) => cell(cpu[load]?.[part], ' %')),
+            index ? '' : cell(cpu.motionFps),
+          ]),
+        );
+    }
+  }
+  lines.push(table(['size', 'login', 'part', 'still', 'typing', 'motion', 'frames/s in motion'], cpuRows), '');
 }
 
 const input = sections.input_latency;
@@ -333,6 +424,15 @@ const targets = [
   ['received ≤ 1.1 × maxBitrate within 2 s', slowestStep, 2000, ' ms'],
   ['RSS after 100 sessions within 10 % of after the first', memory?.growthPercent, 10, ' %'],
 ];
+// The agent's own targets on a Wayland login (its CPU: the agent's part alone, as on X11).
+const onWayland = (size) => wayland?.sizes[size]?.wayland;
+targets.push(
+  ['Wayland: 720p30 latency p50 ≤ 30 ms', onWayland('1280x720')?.latencyMs.p50, 30, ' ms'],
+  ['Wayland: 1080p30 latency p50 ≤ 40 ms', onWayland('1920x1080')?.latencyMs.p50, 40, ' ms'],
+  ['Wayland: static 1080p ≤ 1.5 % of a core', onWayland('1920x1080')?.cpu?.still?.agent, 1.5, ' %'],
+  ['Wayland: typing (1080p) ≤ 8 % of a core', onWayland('1920x1080')?.cpu?.typing?.agent, 8, ' %'],
+  ['Wayland: full-motion 720p30 ≤ 20 % of a core', onWayland('1280x720')?.cpu?.motion?.agent, 20, ' %'],
+);
 // A step that never came within its maximum is "never", not a number of ms.
 const targetRows = targets.map(([name, value, limit, unit]) =>
   value === Infinity ? [name, 'never', 'missed'] : [name, cell(value, unit), verdict(value, limit)],

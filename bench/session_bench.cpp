@@ -7,7 +7,6 @@
 #include "bench_report.h"
 #include "bitrate_obedience.h"
 #include "input_latency.h"
-#include "motion_painter.h"
 #include "session_memory.h"
 #include "test_environment.h"
 
@@ -29,8 +28,8 @@ int run(int &, char **)
     const int page = stage.openFirstViewer();
     if (page < 0)
         return 1;
-    MotionPainter motion(stage.media().displayName());
-    if (!motion.ok()) {
+    const std::unique_ptr<DesktopMotion> motion = stage.desktop().motion();
+    if (!motion) {
         std::fprintf(stderr, "cannot set up: the full motion has no display\n");
         return 1;
     }
@@ -39,7 +38,7 @@ int run(int &, char **)
         std::fprintf(stderr, "the viewer could not send its moves\n");
         return 1;
     }
-    const Json bitrate = measureBitrateObedience(stage, motion, page);
+    const Json bitrate = measureBitrateObedience(stage, *motion, page);
     stage.closeViewer(page);
     const std::optional<Json> memory = measureSessionMemory(stage);
     if (!memory)

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace zarvo::rtc::test {
 
 // Something playing on the desktop: a 440 Hz tone into the default sound output of the process's
-// PulseAudio server (PULSE_SERVER), until the object goes.
+// PulseAudio server (PULSE_SERVER), or of `server` ("unix:PATH"), until the object goes.
 class TonePlayer {
 public:
-    TonePlayer();
+    explicit TonePlayer(const QString &server = {});
     ~TonePlayer();
     TonePlayer(const TonePlayer &) = delete;
     TonePlayer &operator=(const TonePlayer &) = delete;

@@ -29,6 +29,8 @@ public:
     const ThrowawayUser &user() const { return m_user; }
     QString display() const { return m_xvfb->name(); }
     QString xauthority() const;  // the user's cookie file
+    // The X server's pid.
+    qint64 displayServer() const { return m_xvfb->processId(); }
     qint64 sessionLeader() const { return m_leader.processId(); }
     const UserPulseServer &sound() const { return *m_pulse; }
     UserPulseServer &sound() { return *m_pulse; }

@@ -32,6 +32,7 @@ public:
     QString waylandDisplay() const;     // the socket's name in the runtime folder
     qint64 sessionLeader() const { return m_leader.processId(); }
     qint64 compositor() const { return m_mutter->processId(); }
+    qint64 pipewire() const { return m_pipewire->processId(); }
     // The compositor crashes (SIGKILL): its sessions end without a word.
     void killCompositor() { m_mutter->kill(); }
 

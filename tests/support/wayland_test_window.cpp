@@ -5,23 +5,25 @@
 #include "wait.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zarvo::test {
 
-WaylandTestWindow::WaylandTestWindow(const UserWaylandDesktop &desktop)
+WaylandTestWindow::WaylandTestWindow(const UserWaylandDesktop &desktop, const QString &script)
 {
     QProcessEnvironment environment = desktop.environment();
     environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
     // A copy of its own: the user may not be able to read the source tree.
-    const QString script = desktop.user().home() + QStringLiteral("/wayland_test_window.py");
-    QFile::remove(script);
-    QFile::copy(QStringLiteral(ZARVO_SOURCE_DIR "/tests/support/wayland_test_window.py"), script);
-    desktop.user().takeOwnership(script);
-    startAsUser(m_process, desktop.user(), environment, QStringLiteral("/usr/bin/python3"), {script});
+    const QString copy = desktop.user().home() + QLatin1Char('/') + QFileInfo(script).fileName();
+    QFile::remove(copy);
+    QFile::copy(script, copy);
+    desktop.user().takeOwnership(copy);
+    startAsUser(m_process, desktop.user(), environment, QStringLiteral("/usr/bin/python3"), {copy});
 }
 
 WaylandTestWindow::~WaylandTestWindow()
@@ -38,6 +40,19 @@ void WaylandTestWindow::read()
         m_lines.append(QString::fromUtf8(m_partial.left(end)));
         m_partial.remove(0, end + 1);
     }
+}
+
+QStringList WaylandTestWindow::linesStartingWith(const QString &prefix) const
+{
+    QStringList found;
+    std::copy_if(m_lines.cbegin(), m_lines.cend(), std::back_inserter(found),
+                 [&](const QString &line) { return line.startsWith(prefix); });
+    return found;
+}
+
+void WaylandTestWindow::send(const QByteArray &line)
+{
+    m_process.write(line + '\n');
 }
 
 bool WaylandTestWindow::waitForLine(const QString &prefix, int count, std::chrono::milliseconds timeout)

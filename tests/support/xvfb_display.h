@@ -33,6 +33,7 @@ public:
     bool running() const { return !m_name.isEmpty(); }
     QString name() const { return m_name; }  // ":93"
     uint serverUid() const { return m_user ? m_user->uid() : 0; }
+    qint64 processId() const { return m_server.processId(); }
     // Ends the server at once (SIGKILL), as a crash would: its clients lose their connection.
     void kill();
     // The same, with the display number kept taken while this object lives. Servers started with
