@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 // Typing and motion run this long before their window, so that the window sees them at their pace.
 constexpr auto kLeadIn = 500ms;
+// The agent stops recording 500 ms after the last sound; a second more and the encoder's tail is out.
+constexpr auto kSilenceSettles = 1500ms;
 
 // One CPU window per group of processes, over the same wall-clock time.
 class GroupWindows {
@@ -47,10 +49,16 @@ Json window(const std::function<ProcessGroups()> &processes)
 }  // namespace
 
 Json measureLoadCpu(const std::function<ProcessGroups()> &processes, DesktopMotion &typing, DesktopMotion &motion,
-                    const std::function<double()> &framesShown)
+                    const std::function<double()> &framesShown, const std::function<void(bool paused)> &pauseSound)
 {
     Json figures;
     figures["still"] = window(processes);
+    if (pauseSound) {
+        pauseSound(true);
+        test::pumpEvents(kSilenceSettles);
+        figures["stillSilent"] = window(processes);
+        pauseSound(false);
+    }
 
     typing.start();
     test::pumpEvents(kLeadIn);

@@ -20,9 +20,11 @@ inline constexpr auto kTypingInterval = std::chrono::milliseconds(150);
 // The CPU of each group of processes in % of one core over a window of each load, the groups asked
 // of `processes` as each window starts: {"still": {group: %}, "typing": {…}, "motion": {…}, "motionFps":
 // the frames a second `framesShown` (frames a viewer has shown so far) went up by in motion, or null
-// without it}.
+// without it}. With `pauseSound` (the desktop's sound paused or played again) also "stillSilent": the
+// screen still and nothing playing, after the agent's sound capture has had time to notice.
 Json measureLoadCpu(const std::function<ProcessGroups()> &processes, DesktopMotion &typing, DesktopMotion &motion,
-                    const std::function<double()> &framesShown = {});
+                    const std::function<double()> &framesShown = {},
+                    const std::function<void(bool paused)> &pauseSound = {});
 
 // The loads as the report describes them: the window's length and the typing's area and pace.
 Json loadsDescription();

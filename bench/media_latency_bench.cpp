@@ -156,13 +156,17 @@ Json cpuWindows(const Setup &setup, AgentStage &stage, int firstPage, DesktopMot
     const auto framesShown = [&] {
         return stage.browser().eval(firstPage, QStringLiteral("return %1;").arg(setup.framesShown)).get<double>();
     };
+    const auto pauseSound = [&stage](bool paused) {
+        if (stage.media().tone)
+            stage.media().tone->setPaused(paused);
+    };
     const Json loads = measureLoadCpu(
         [&] {
             return ProcessGroups{{"sender", setup.senderPids()}};
         },
-        typing, motion, setup.framesShown.isEmpty() ? std::function<double()>() : framesShown);
+        typing, motion, setup.framesShown.isEmpty() ? std::function<double()>() : framesShown, pauseSound);
     Json figures{{"motionFps", loads["motionFps"]}};
-    for (const char *load : {"still", "typing", "motion"})
+    for (const char *load : {"still", "stillSilent", "typing", "motion"})
         figures[load] = loads[load]["sender"];
     return figures;
 }

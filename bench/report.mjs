@@ -77,6 +77,7 @@ const STAGES = {
   decode: 'decode',
 };
 const LOADS = ['still', 'typing', 'motion'];
+const SENDER_LOADS = ['still', 'stillSilent', 'typing', 'motion'];
 const setupsOf = (setups) => Object.entries(setups).filter(([name]) => SETUPS[name]);
 const wayland = sections.wayland_media;
 const LOGINS = { x11: 'X11 login', wayland: 'GNOME Wayland login' };
@@ -183,7 +184,7 @@ if (media) {
   lines.push('## Sender CPU', '');
   lines.push(
     `In % of one core (user + system of the sending processes) over ${media.cpuWindowSeconds} s windows, with 1, 2 ` +
-      `or 4 receiving pages: the screen still; typing (a ${media.typing.width}x${media.typing.height} area ` +
+      `or 4 receiving pages: the screen still (the tone playing, and silent: the tone paused); typing (a ${media.typing.width}x${media.typing.height} area ` +
       `changing every ${media.typing.intervalMs} ms); full motion (the whole screen, moving noise at 30 frames/s). ` +
       'Frames/s: what the first page showed in full motion.',
     '',
@@ -193,13 +194,13 @@ if (media) {
   for (const [size, setups] of Object.entries(media.sizes)) {
     for (const [name, figures] of setupsOf(setups)) {
       for (const [count, cpu] of Object.entries(figures.cpu ?? {}))
-        cpuRows.push([size, SETUPS[name], count, ...LOADS.map((load) => cell(cpu[load], ' %')), cell(cpu.motionFps)]);
+        cpuRows.push([size, SETUPS[name], count, ...SENDER_LOADS.map((load) => cell(cpu[load], ' %')), cell(cpu.motionFps)]);
       for (const [count, cost] of Object.entries(figures.extraControllerCost ?? {}))
         costRows.push([size, SETUPS[name], `1 → ${count}`, ...LOADS.map((load) => cell(cost[load], ' %'))]);
     }
   }
   lines.push(
-    table(['size', 'setup', 'pages', 'still', 'typing', 'motion', 'frames/s in motion'], cpuRows),
+    table(['size', 'setup', 'pages', 'still', 'still, silent', 'typing', 'motion', 'frames/s in motion'], cpuRows),
     '',
     'Each extra receiving page costs (CPU with n − CPU with 1) ÷ (n − 1):',
     '',
@@ -416,7 +417,8 @@ const targets = [
   ['720p30 p50 ≤ 0.6 × Chromium', media?.sizes['1280x720']?.agentOver?.chromium, 0.6, ' ×'],
   ['720p30 p50 ≤ 0.7 × x11vnc + noVNC', media?.sizes['1280x720']?.agentOver?.x11vnc, 0.7, ' ×'],
   ['1080p30 latency p50 ≤ 40 ms', agentAt('1920x1080')?.latencyMs.p50, 40, ' ms'],
-  ['static 1080p ≤ 1.5 % of a core', agentAt('1920x1080')?.cpu?.['1']?.still, 1.5, ' %'],
+  ['static 1080p ≤ 1.5 % of a core (a tone playing)', agentAt('1920x1080')?.cpu?.['1']?.still, 1.5, ' %'],
+  ['static 1080p ≤ 1.5 % of a core (silent)', agentAt('1920x1080')?.cpu?.['1']?.stillSilent, 1.5, ' %'],
   ['typing (1080p) ≤ 8 % of a core', agentAt('1920x1080')?.cpu?.['1']?.typing, 8, ' %'],
   ['full-motion 720p30 ≤ 20 % of a core', agentAt('1280x720')?.cpu?.['1']?.motion, 20, ' %'],
   ['input p50 ≤ 2 ms', input?.latencyMs.p50, 2, ' ms'],
