@@ -41,6 +41,8 @@ const machine = {
   commit: firstLine('git', ['-C', repository, 'describe', '--always', '--dirty']),
   build: `${cacheValue('CMAKE_BUILD_TYPE') || 'default'}${/^(ON|TRUE|1)$/i.test(cacheValue('ZARVO_SANITIZE')) ? ', ASan/UBSan' : ''}`,
   cpu: `${os.cpus()[0]?.model ?? '?'} × ${os.cpus().length}`,
+  // Versions only: `--version` prints and exits, it starts no server (the benchmarks run those as the
+  // desktop's user).
   chromium: firstLine('chromium', ['--version']),
   x11vnc: firstLine('x11vnc', ['-version']),
   mutter: firstLine('mutter', ['--version']),
